@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The administration tool's commands. Output goes to `out`, errors to `err`;
+// the return value is the process exit code.
+int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -1,0 +1,320 @@
+#include "database.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("deposit-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isSqlServerProvider(const QString &provider)
+{
+    const QString p = provider.toLower();
+    return p.startsWith(u"sqloledb") || p.startsWith(u"msoledbsql") || p.startsWith(u"sqlncli");
+}
+
+QString defaultSqlServerOdbcDriver()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("SQL Server");
+#else
+    return QStringLiteral("FreeTDS");
+#endif
+}
+
+QString odbcValue(const QString &v)
+{
+    // ODBC values holding ; or braces go in braces, with } doubled.
+    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ')) {
+        QString e = v;
+        e.replace(u'}', QStringLiteral("}}"));
+        return u'{' + e + u'}';
+    }
+    return v;
+}
+
+} // namespace
+
+Database::Database(ConnectionString connection) : m_connection(std::move(connection)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::handle() const
+{
+    return m_name.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_name, false);
+}
+
+bool Database::isOpen() const
+{
+    return !m_name.isEmpty() && handle().isOpen();
+}
+
+QString Database::describe() const
+{
+    const QString provider = m_connection.provider();
+    if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0)
+        return m_connection.value(QStringLiteral("Data Source"));
+    QString server = m_connection.value(QStringLiteral("Data Source"));
+    if (server.isEmpty())
+        server = m_connection.value(QStringLiteral("Host"));
+    if (server.isEmpty())
+        server = m_connection.value(QStringLiteral("Server"));
+    QString db = m_connection.value(QStringLiteral("Initial Catalog"));
+    if (db.isEmpty())
+        db = m_connection.value(QStringLiteral("Database"));
+    return db.isEmpty() ? server : server + u'/' + db;
+}
+
+QString Database::errorText(const QSqlError &error) const
+{
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = error.databaseText().trimmed();
+    return m_connection.scrub(text);
+}
+
+Status Database::open(OpenMode mode)
+{
+    close();
+    const QString provider = m_connection.provider();
+    QString driver;
+    if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0) {
+        m_dialect = Dialect::create(Dialect::Kind::Sqlite);
+        driver = QStringLiteral("QSQLITE");
+    } else if (provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+        m_dialect = Dialect::create(Dialect::Kind::PostgreSql);
+        driver = QStringLiteral("QPSQL");
+    } else if (isSqlServerProvider(provider)) {
+        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
+        driver = QStringLiteral("QODBC");
+    } else if (provider.compare(u"ODBC", Qt::CaseInsensitive) == 0) {
+        const QString dialect = m_connection.value(QStringLiteral("Dialect"));
+        m_dialect = Dialect::byName(dialect.isEmpty() ? QStringLiteral("sqlserver") : dialect);
+        if (!m_dialect)
+            return Status::failure(QStringLiteral("نوع پايگاه داده «%1» شناخته نشده است").arg(dialect));
+        driver = QStringLiteral("QODBC");
+    } else if (m_connection.isEmpty()) {
+        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
+        return Status::failure(QStringLiteral("رشته اتصال به پايگاه داده خالي است"));
+    } else {
+        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
+        return Status::failure(QStringLiteral("ارائه دهنده «%1» پشتيباني نمي شود").arg(provider));
+    }
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return Status::failure(QStringLiteral("راه انداز پايگاه داده %1 نصب نشده است").arg(driver));
+
+    m_name = nextConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
+
+    if (m_dialect->kind() == Dialect::Kind::Sqlite && driver == u"QSQLITE") {
+        const QString file = m_connection.value(QStringLiteral("Data Source"));
+        if (file.isEmpty())
+            return Status::failure(QStringLiteral("فايل پايگاه داده در رشته اتصال مشخص نشده است"));
+        if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(file))
+            return Status::failure(QStringLiteral("فايل پايگاه داده «%1» وجود ندارد").arg(file));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else if (driver == u"QPSQL") {
+        db.setHostName(m_connection.value(QStringLiteral("Host")));
+        const QString port = m_connection.value(QStringLiteral("Port"));
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setUserName(m_connection.value(QStringLiteral("User ID")));
+        db.setPassword(m_connection.password());
+        db.setDatabaseName(m_connection.value(QStringLiteral("Initial Catalog")));
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else if (isSqlServerProvider(provider)) {
+        QString odbcDriver = m_connection.value(QStringLiteral("ODBC Driver"));
+        if (odbcDriver.isEmpty())
+            odbcDriver = defaultSqlServerOdbcDriver();
+        QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;")
+                           .arg(odbcDriver, odbcValue(m_connection.value(QStringLiteral("Data Source"))),
+                                odbcValue(m_connection.value(QStringLiteral("Initial Catalog"))));
+        if (m_connection.value(QStringLiteral("Integrated Security")).compare(u"SSPI", Qt::CaseInsensitive) == 0)
+            text += QStringLiteral("Trusted_Connection=yes;");
+        else
+            text += QStringLiteral("UID=%1;PWD=%2;").arg(odbcValue(m_connection.value(QStringLiteral("User ID"))),
+                                                         odbcValue(m_connection.password()));
+        db.setDatabaseName(text);
+    } else {
+        // Generic ODBC: hand over every pair except our own two.
+        QStringList parts;
+        const ConnectionString &cs = m_connection;
+        for (const QString &part : cs.text().split(u';', Qt::SkipEmptyParts)) {
+            const QString key = part.section(u'=', 0, 0).trimmed();
+            if (key.compare(u"Provider", Qt::CaseInsensitive) == 0
+                || key.compare(u"Dialect", Qt::CaseInsensitive) == 0)
+                continue;
+            parts << part;
+        }
+        db.setDatabaseName(parts.join(u';'));
+    }
+
+    if (!db.open()) {
+        const QString why = errorText(db.lastError());
+        close();
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), why));
+    }
+    if (m_dialect->kind() == Dialect::Kind::Sqlite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    return Status::success();
+}
+
+void Database::close()
+{
+    if (m_name.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+    m_transactionDepth = 0;
+}
+
+Status Database::exec(const QString &sql, const QVariantList &binds,
+                      const std::function<void(const QSqlQuery &)> &onRow, int *rowsAffected)
+{
+    if (!isOpen())
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (binds.isEmpty()) {
+        // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
+        if (!q.exec(sql))
+            return Status::failure(errorText(q.lastError()));
+    } else {
+        if (!q.prepare(sql))
+            return Status::failure(errorText(q.lastError()));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            return Status::failure(errorText(q.lastError()));
+    }
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    if (onRow) {
+        while (q.next())
+            onRow(q);
+        if (q.lastError().isValid())
+            return Status::failure(errorText(q.lastError()));
+    }
+    return Status::success();
+}
+
+Status Database::begin()
+{
+    if (!isOpen())
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth; // nested: joins the outer transaction
+        return Status::success();
+    }
+    QSqlDatabase db = handle();
+    if (!db.transaction())
+        return Status::failure(errorText(db.lastError()));
+    m_transactionDepth = 1;
+    return Status::success();
+}
+
+Status Database::commit()
+{
+    if (m_transactionDepth <= 0)
+        return Status::failure(QStringLiteral("تراکنشي باز نيست"));
+    if (--m_transactionDepth > 0)
+        return Status::success();
+    QSqlDatabase db = handle();
+    if (!db.commit()) {
+        const QString why = errorText(db.lastError());
+        db.rollback();
+        return Status::failure(why);
+    }
+    return Status::success();
+}
+
+void Database::rollback()
+{
+    if (m_transactionDepth <= 0)
+        return;
+    m_transactionDepth = 0;
+    handle().rollback();
+}
+
+QStringList Database::missingTables()
+{
+    QStringList present = handle().tables(QSql::Tables);
+    for (QString &t : present) {
+        t = t.section(u'.', -1); // drop a schema prefix
+        if (t.startsWith(u'"') || t.startsWith(u'['))
+            t = t.mid(1, t.size() - 2);
+        t = t.toLower();
+    }
+    QStringList missing;
+    for (const TableDef &t : Schema::tables()) {
+        if (!present.contains(t.name.toLower()))
+            missing << t.name;
+    }
+    return missing;
+}
+
+Status Database::createSchema(int *created)
+{
+    if (created)
+        *created = 0;
+    if (!isOpen())
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
+    const QStringList missing = missingTables();
+    if (missing.isEmpty())
+        return Status::success();
+
+    Transaction tx(*this);
+    if (!tx.started().ok())
+        return tx.started();
+    for (const QString &name : missing) {
+        const TableDef *table = Schema::table(name);
+        if (Status s = exec(m_dialect->createTable(*table)); !s.ok())
+            return Status::failure(QStringLiteral("ساخت جدول %1: %2").arg(name, s.message()));
+        for (const IndexDef &index : Schema::indexes()) {
+            if (index.table != name)
+                continue;
+            if (Status s = exec(m_dialect->createIndex(index)); !s.ok())
+                return Status::failure(QStringLiteral("ساخت فهرست %1: %2").arg(index.name, s.message()));
+        }
+    }
+    if (Status s = tx.commit(); !s.ok())
+        return s;
+    if (created)
+        *created = missing.size();
+    return Status::success();
+}
+
+Transaction::Transaction(Database &db) : m_db(db), m_started(db.begin()) {}
+
+Transaction::~Transaction()
+{
+    if (m_started.ok() && !m_done)
+        m_db.rollback();
+}
+
+Status Transaction::commit()
+{
+    if (!m_started.ok())
+        return m_started;
+    m_done = true;
+    return m_db.commit();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "connectionstring.h"
+#include "dialect.h"
+#include "status.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+// One open connection to the deposit database on any of the engines.
+// Connection strings:
+//   Provider=SQLite;Data Source=FILE
+//   Provider=PostgreSQL;Host=H;Port=P;User ID=U;Password=W;Initial Catalog=DB
+//   Provider=SQLOLEDB.1;...;User ID=U;Password=W;Initial Catalog=DB;Data Source=SERVER
+//       (SQL Server through ODBC; "ODBC Driver=NAME" chooses the driver,
+//        "Integrated Security=SSPI" a trusted connection)
+//   Provider=ODBC;Dialect=postgresql|sqlserver;Driver={NAME};Server=...;...
+//       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
+class Database
+{
+public:
+    enum class OpenMode { ExistingOnly, CreateFile };
+
+    explicit Database(ConnectionString connection);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    Status open(OpenMode mode = OpenMode::ExistingOnly);
+    void close();
+    bool isOpen() const;
+
+    const ConnectionString &connection() const { return m_connection; }
+    const Dialect &dialect() const { return *m_dialect; }
+    QSqlDatabase handle() const;
+    // Where the database lives, for messages: a file or a server, never a password.
+    QString describe() const;
+
+    // Runs one statement with bound values. `onRow` is called for each result row.
+    Status exec(const QString &sql, const QVariantList &binds = {},
+                const std::function<void(const QSqlQuery &)> &onRow = {}, int *rowsAffected = nullptr);
+
+    Status begin();
+    Status commit();
+    void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Names of the schema's tables that the database lacks.
+    QStringList missingTables();
+    // Creates whatever tables (with their indexes) are missing, all or
+    // nothing. `created` tells how many tables were made.
+    Status createSchema(int *created = nullptr);
+
+    QString errorText(const QSqlError &error) const;
+
+private:
+    ConnectionString m_connection;
+    std::unique_ptr<Dialect> m_dialect;
+    QString m_name;
+    int m_transactionDepth = 0;
+};
+
+// Rolls back unless commit() succeeded.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    const Status &started() const { return m_started; }
+    Status commit();
+
+private:
+    Database &m_db;
+    Status m_started;
+    bool m_done = false;
+};

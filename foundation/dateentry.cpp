@@ -1,0 +1,40 @@
+#include "dateentry.h"
+
+DateCompletion completeDateEntry(const QString &typed, const QString &fiscalYear,
+                                 const QString &todayEntryDate)
+{
+    QString text = typed;
+    if (typed.size() == 4)
+        text = typed + fiscalYear;
+    else if (typed.size() == 3)
+        text = typed.left(2) + u'0' + typed.right(1) + fiscalYear;
+
+    // left() copes with a shorter string by returning all of it.
+    const QString yearAndMonth = todayEntryDate.left(8);
+
+    DateCompletion result;
+    switch (text.size()) {
+    case 0:
+        result.text = todayEntryDate;
+        break;
+    case 1:
+        result.text = yearAndMonth + u'0' + text;
+        break;
+    case 2:
+        result.text = yearAndMonth + text;
+        break;
+    case 6:
+        result.text = QStringLiteral("13") + text.mid(4, 2) + u'/' + text.mid(2, 2) + u'/'
+            + text.left(2);
+        break;
+    default:
+        if (text.size() > 10) {
+            result.tooLong = true;
+            result.text = typed;
+        } else {
+            result.text = text;
+        }
+        break;
+    }
+    return result;
+}

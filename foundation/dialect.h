@@ -1,0 +1,45 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What differs between the database engines: column types, identity columns,
+// identifier quoting, how an insert hands back its key, and the text of the
+// one fixed query.
+class Dialect
+{
+public:
+    enum class Kind { Sqlite, PostgreSql, SqlServer };
+
+    virtual ~Dialect() = default;
+
+    static std::unique_ptr<Dialect> create(Kind kind);
+    // "sqlite", "postgresql", "sqlserver"; nullptr for anything else.
+    static std::unique_ptr<Dialect> byName(const QString &name);
+
+    virtual Kind kind() const = 0;
+    virtual QString name() const = 0;
+    virtual QString quote(const QString &identifier) const;
+    virtual QString columnType(const FieldDef &field) const = 0;
+
+    QString createTable(const TableDef &table) const;
+    QString createIndex(const IndexDef &index) const;
+    // Every statement that creates the schema, in order, without trailing ';'.
+    QStringList schemaStatements() const;
+    // The schema as a script, one statement per line group, ';'-terminated.
+    QString schemaScript() const;
+
+    QString selectAll(const TableDef &table, const QString &orderBy = QString()) const;
+    // INSERT of the named columns that yields the new key as its one result row.
+    virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
+    QString update(const QString &table, const QStringList &columns) const;
+    QString deleteByKey(const QString &table) const;
+    virtual QString companiesQuery() const;
+
+protected:
+    QString placeholders(int count) const;
+};

@@ -1,0 +1,493 @@
+#include "recordset.h"
+
+#include "amount.h"
+#include "database.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+const QVariant kNull;
+
+QString tooLongMessage(const FieldDef &f)
+{
+    return QStringLiteral("مقدار فيلد «%1» بيش از %2 حرف است").arg(f.name).arg(f.width);
+}
+
+} // namespace
+
+class RecordSet::Source final : public Filter::RowSource
+{
+public:
+    explicit Source(const RecordSet &rs) : m_rs(rs) {}
+    const QVariant &cell(int row, int column) const override { return m_rs.m_rows[row][column]; }
+    const QString &foldedCell(int row, int column) const override { return m_rs.m_folded[column][row]; }
+
+private:
+    const RecordSet &m_rs;
+};
+
+RecordSet::RecordSet(Database &db, const QString &table, const QString &orderBy)
+    : m_db(db), m_writeTable(table), m_orderBy(orderBy)
+{
+    if (const TableDef *def = Schema::table(table))
+        m_def = *def;
+    else
+        m_def.name = table;
+}
+
+RecordSet::RecordSet(Database &db, TableDef def, QString writeTable, QString selectSql,
+                     std::function<void(Row &)> derive)
+    : m_db(db), m_def(std::move(def)), m_writeTable(std::move(writeTable)), m_selectSql(std::move(selectSql)),
+      m_derive(std::move(derive))
+{
+}
+
+RecordSet RecordSet::companies(Database &db)
+{
+    const TableDef &def = Schema::companiesQueryDef();
+    const int name = def.indexOf(QStringLiteral("onvan_sherkat"));
+    const int like = def.indexOf(QStringLiteral("onvan_sherkat_like"));
+    // After a post the stripped column follows the name, as the query would give it.
+    auto derive = [name, like](Row &row) {
+        row[like] = row[name].isNull() ? QVariant() : QVariant(row[name].toString().remove(u' '));
+    };
+    return RecordSet(db, def, QStringLiteral("sherkat"), QString(), derive);
+}
+
+bool RecordSet::isWritable(int column) const
+{
+    const FieldDef &f = m_def.fields[column];
+    if (f.type == FieldType::Key)
+        return false;
+    const TableDef *table = Schema::table(m_writeTable);
+    return table && table->field(f.name);
+}
+
+QVariant RecordSet::toStored(const FieldDef &f, const QVariant &v, bool *ok) const
+{
+    *ok = true;
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (f.type) {
+    case FieldType::Key:
+    case FieldType::Integer: {
+        bool good = false;
+        const int n = v.toString().trimmed().toInt(&good);
+        if (!good)
+            *ok = false;
+        return n;
+    }
+    case FieldType::Decimal: {
+        const std::optional<qint64> n = Amount::fromVariant(v);
+        if (!n)
+            *ok = false;
+        return qlonglong(n.value_or(0));
+    }
+    case FieldType::Text: return v.toString();
+    case FieldType::DateTime: {
+        if (v.userType() == QMetaType::QDateTime)
+            return v;
+        if (v.userType() == QMetaType::QTime)
+            return QDateTime(QDate(1899, 12, 30), v.toTime());
+        QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!dt.isValid())
+            *ok = false;
+        return dt;
+    }
+    case FieldType::Blob: return v.toByteArray();
+    }
+    return v;
+}
+
+QVariant RecordSet::toBound(const FieldDef &f, const QVariant &v) const
+{
+    switch (f.type) {
+    case FieldType::Key:
+    case FieldType::Integer: return v.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(v.toInt());
+    case FieldType::Decimal:
+        return v.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(v.toLongLong());
+    case FieldType::Text: return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.toString());
+    case FieldType::DateTime:
+        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(v.toDateTime());
+    case FieldType::Blob:
+        return v.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+Status RecordSet::open()
+{
+    close();
+    if (m_def.fields.isEmpty())
+        return Status::failure(QStringLiteral("جدول «%1» شناخته نشده است").arg(m_def.name));
+    const QString sql = m_selectSql.isEmpty()
+        ? (m_def.name == Schema::kCompaniesQuery ? m_db.dialect().companiesQuery()
+                                                 : m_db.dialect().selectAll(m_def, m_orderBy))
+        : m_selectSql;
+    QList<Row> rows;
+    QString bad;
+    const int n = m_def.fields.size();
+    Status st = m_db.exec(sql, {}, [&](const QSqlQuery &q) {
+        Row row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c) {
+            const QVariant raw = q.value(c);
+            bool ok = true;
+            row << (raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok));
+            if (!ok && bad.isEmpty())
+                bad = QStringLiteral("مقدار «%1» در فيلد «%2» جدول «%3» خوانا نيست")
+                          .arg(raw.toString(), m_def.fields[c].name, m_writeTable);
+        }
+        rows << std::move(row);
+    });
+    if (!st.ok())
+        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(m_writeTable, st.message()));
+    if (!bad.isEmpty())
+        return Status::failure(bad);
+    m_rows = std::move(rows);
+    m_state = State::Browse;
+    m_folded.clear();
+    m_orderField.clear();
+    // Keep the filter text; it was valid for these columns before.
+    Filter::Expression expr;
+    if (Filter::parse(m_filterText, &expr).ok())
+        (void)Filter::Compiled::compile(expr, m_def.fields, &m_filter);
+    rebuildVisible(-1);
+    return Status::success();
+}
+
+void RecordSet::close()
+{
+    m_state = State::Closed;
+    m_rows.clear();
+    m_visible.clear();
+    m_folded.clear();
+    m_current = -1;
+    m_buffer.clear();
+    m_changed.clear();
+    m_orderField.clear();
+}
+
+Status RecordSet::refresh()
+{
+    return open();
+}
+
+bool RecordSet::setPosition(int visibleRow)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return false;
+    if (visibleRow < 0 || visibleRow >= count())
+        return false;
+    m_current = visibleRow;
+    return true;
+}
+
+QVariant RecordSet::value(int column) const
+{
+    if (column < 0 || column >= m_def.fields.size())
+        return {};
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(column);
+    const int row = currentRow();
+    return row < 0 ? QVariant() : m_rows[row][column];
+}
+
+QVariant RecordSet::value(const QString &field) const
+{
+    return value(fieldIndex(field));
+}
+
+const QVariant &RecordSet::valueAt(int visibleRow, int column) const
+{
+    if (visibleRow < 0 || visibleRow >= count() || column < 0 || column >= m_def.fields.size())
+        return kNull;
+    return m_rows[m_visible[visibleRow]][column];
+}
+
+Status RecordSet::sum(const QString &field, qint64 *total) const
+{
+    const int c = fieldIndex(field);
+    if (c < 0 || !m_def.fields[c].isNumeric())
+        return Status::failure(QStringLiteral("فيلد «%1» عددي نيست").arg(field));
+    qint64 acc = 0;
+    for (int row : m_visible) {
+        if (!Amount::add(acc, m_rows[row][c].toLongLong(), &acc))
+            return Status::failure(QStringLiteral("جمع فيلد «%1» از حد مجاز بزرگتر است").arg(field));
+    }
+    *total = acc;
+    return Status::success();
+}
+
+void RecordSet::ensureFolded(const QList<int> &columns) const
+{
+    for (int c : columns) {
+        if (m_folded.contains(c))
+            continue;
+        QStringList folded;
+        folded.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            folded << Filter::fold(row[c].toString());
+        m_folded.insert(c, std::move(folded));
+    }
+}
+
+void RecordSet::refoldRow(int row)
+{
+    for (auto it = m_folded.begin(); it != m_folded.end(); ++it) {
+        const QString text = Filter::fold(m_rows[row][it.key()].toString());
+        if (row < it.value().size())
+            it.value()[row] = text;
+        else
+            it.value() << text;
+    }
+}
+
+void RecordSet::rebuildVisible(int keepRow)
+{
+    ensureFolded(m_filter.likeColumns());
+    QList<int> order;
+    order.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        order << i;
+    const int sortColumn = m_orderField.isEmpty() ? -1 : fieldIndex(m_orderField);
+    if (sortColumn >= 0) {
+        const bool numeric = m_def.fields[sortColumn].isNumeric();
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const QVariant &x = m_rows[a][sortColumn];
+            const QVariant &y = m_rows[b][sortColumn];
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            if (numeric)
+                return x.toLongLong() < y.toLongLong();
+            return QString::compare(x.toString(), y.toString()) < 0;
+        });
+    }
+    QList<int> visible;
+    if (m_filter.isEmpty()) {
+        visible = std::move(order);
+    } else {
+        const Source src(*this);
+        visible.reserve(order.size());
+        for (int row : std::as_const(order)) {
+            if (m_filter.matches(src, row))
+                visible << row;
+        }
+    }
+    m_visible = std::move(visible);
+    m_current = m_visible.isEmpty() ? -1 : 0;
+    if (keepRow >= 0) {
+        const int at = m_visible.indexOf(keepRow);
+        if (at >= 0)
+            m_current = at;
+    }
+}
+
+Status RecordSet::setFilter(const QString &text)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    Filter::Expression expr;
+    if (Status st = Filter::parse(text, &expr); !st.ok())
+        return st;
+    Filter::Compiled compiled;
+    if (Status st = Filter::Compiled::compile(expr, m_def.fields, &compiled); !st.ok())
+        return st;
+    m_filterText = text;
+    m_filter = std::move(compiled);
+    rebuildVisible(-1);
+    return Status::success();
+}
+
+void RecordSet::clearFilter()
+{
+    (void)setFilter(QString());
+}
+
+Status RecordSet::setOrder(const QString &field)
+{
+    if (!field.isEmpty() && fieldIndex(field) < 0)
+        return Status::failure(QStringLiteral("فيلد «%1» در اين فهرست وجود ندارد").arg(field));
+    m_orderField = field;
+    rebuildVisible(currentRow());
+    return Status::success();
+}
+
+bool RecordSet::locate(const QString &field, const QVariant &value)
+{
+    const int c = fieldIndex(field);
+    if (c < 0 || m_state == State::Edit || m_state == State::Insert)
+        return false;
+    const bool numeric = m_def.fields[c].isNumeric();
+    bool ok = true;
+    const qint64 wanted = numeric ? value.toString().trimmed().toLongLong(&ok) : 0;
+    if (!ok)
+        return false;
+    const QString wantedText = value.toString();
+    for (int i = 0; i < m_visible.size(); ++i) {
+        const QVariant &v = m_rows[m_visible[i]][c];
+        if (v.isNull())
+            continue;
+        if (numeric ? v.toLongLong() == wanted : v.toString() == wantedText) {
+            m_current = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+Status RecordSet::edit()
+{
+    if (m_state == State::Closed)
+        return Status::failure(QStringLiteral("جدول باز نيست"));
+    if (m_state != State::Browse)
+        return Status::success();
+    if (!hasCurrent())
+        return Status::failure(QStringLiteral("رکوردي براي ويرايش انتخاب نشده است"));
+    m_buffer = m_rows[currentRow()];
+    m_changed.clear();
+    m_state = State::Edit;
+    return Status::success();
+}
+
+Status RecordSet::append()
+{
+    if (m_state == State::Closed)
+        return Status::failure(QStringLiteral("جدول باز نيست"));
+    if (m_state != State::Browse)
+        return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    m_buffer = Row(m_def.fields.size());
+    m_changed.clear();
+    m_state = State::Insert;
+    return Status::success();
+}
+
+Status RecordSet::setValue(const QString &field, const QVariant &value)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return Status::failure(QStringLiteral("فيلد «%1» در اين فهرست وجود ندارد").arg(field));
+    if (m_state == State::Browse) {
+        if (Status st = edit(); !st.ok())
+            return st;
+    }
+    if (m_state != State::Edit && m_state != State::Insert)
+        return Status::failure(QStringLiteral("جدول باز نيست"));
+    if (!isWritable(c))
+        return Status::failure(QStringLiteral("فيلد «%1» فقط خواندني است").arg(field));
+    bool ok = true;
+    const QVariant stored = toStored(m_def.fields[c], value, &ok);
+    if (!ok)
+        return Status::failure(QStringLiteral("مقدار «%1» براي فيلد «%2» مناسب نيست").arg(value.toString(), field));
+    m_buffer[c] = stored;
+    m_changed.insert(c);
+    return Status::success();
+}
+
+bool RecordSet::isModified(const QString &field) const
+{
+    return m_changed.contains(fieldIndex(field));
+}
+
+Status RecordSet::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return Status::success();
+    QList<int> columns(m_changed.begin(), m_changed.end());
+    std::sort(columns.begin(), columns.end());
+    QStringList names;
+    QVariantList binds;
+    for (int c : std::as_const(columns)) {
+        const FieldDef &f = m_def.fields[c];
+        if (f.type == FieldType::Text && f.width > 0 && m_buffer[c].toString().size() > f.width)
+            return Status::failure(tooLongMessage(f));
+        names << f.name;
+        binds << toBound(f, m_buffer[c]);
+    }
+    const int keyColumn = fieldIndex(Schema::kKey);
+
+    if (m_state == State::Insert) {
+        QVariant newKey;
+        Status st = m_db.exec(m_db.dialect().insertReturningKey(m_writeTable, names), binds,
+                              [&](const QSqlQuery &q) { newKey = q.value(0); });
+        if (!st.ok())
+            return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
+        if (keyColumn >= 0)
+            m_buffer[keyColumn] = newKey.isNull() ? QVariant() : QVariant(newKey.toInt());
+        if (m_derive)
+            m_derive(m_buffer);
+        m_rows << m_buffer;
+        const int row = int(m_rows.size()) - 1;
+        refoldRow(row);
+        m_state = State::Browse;
+        m_changed.clear();
+        // The new row stays in view even if the filter would not show it.
+        m_visible << row;
+        m_current = int(m_visible.size()) - 1;
+        return Status::success();
+    }
+
+    const int row = currentRow();
+    if (!names.isEmpty()) {
+        if (keyColumn < 0)
+            return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
+        binds << m_rows[row][keyColumn].toInt();
+        int affected = -1;
+        Status st = m_db.exec(m_db.dialect().update(m_writeTable, names), binds, {}, &affected);
+        if (!st.ok())
+            return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
+        if (affected == 0)
+            return Status::failure(
+                QStringLiteral("اين رکورد در جدول «%1» ديگر وجود ندارد؛ شايد كاربر ديگري آن را حذف كرده است")
+                    .arg(m_writeTable));
+    }
+    if (m_derive)
+        m_derive(m_buffer);
+    m_rows[row] = m_buffer;
+    refoldRow(row);
+    m_state = State::Browse;
+    m_changed.clear();
+    return Status::success();
+}
+
+void RecordSet::cancel()
+{
+    if (m_state == State::Edit || m_state == State::Insert) {
+        m_state = State::Browse;
+        m_buffer.clear();
+        m_changed.clear();
+    }
+}
+
+Status RecordSet::remove()
+{
+    if (m_state != State::Browse)
+        return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    const int row = currentRow();
+    if (row < 0)
+        return Status::failure(QStringLiteral("رکوردي براي حذف انتخاب نشده است"));
+    const int keyColumn = fieldIndex(Schema::kKey);
+    if (keyColumn < 0)
+        return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
+    Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {m_rows[row][keyColumn].toInt()});
+    if (!st.ok())
+        return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
+    m_rows.removeAt(row);
+    for (auto it = m_folded.begin(); it != m_folded.end(); ++it)
+        it.value().removeAt(row);
+    const int at = m_current;
+    m_visible.removeAt(at);
+    for (int &r : m_visible) {
+        if (r > row)
+            --r;
+    }
+    m_current = m_visible.isEmpty() ? -1 : std::min(at, int(m_visible.size()) - 1);
+    return Status::success();
+}

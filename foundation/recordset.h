@@ -1,0 +1,119 @@
+#pragma once
+
+#include "filter.h"
+#include "schema.h"
+#include "status.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class Database;
+
+// A snapshot of one table (or of the companies query) held in memory.
+// It is narrowed by a filter text and ordered by one field without asking
+// the database again; the current row is edited, appended or deleted and
+// written back by its ID with bound values only.
+//
+// Values: Key and Integer as int, Decimal as qlonglong, Text as QString,
+// DateTime as QDateTime, Blob as QByteArray; a NULL is an invalid QVariant.
+//
+// When several posts run inside one Transaction that is then rolled back,
+// the snapshot already holds the posted values: call refresh().
+class RecordSet
+{
+public:
+    enum class State { Closed, Browse, Edit, Insert };
+
+    // A whole table, in the order of `orderBy` (ID when empty).
+    RecordSet(Database &db, const QString &table, const QString &orderBy = QString());
+    // The companies query (sherkat with its blank-stripped name column).
+    static RecordSet companies(Database &db);
+
+    Status open();
+    void close();
+    // Reads the rows again: keeps the filter text, drops the chosen order.
+    Status refresh();
+
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state != State::Closed; }
+    const QString &tableName() const { return m_writeTable; }
+    const QList<FieldDef> &fields() const { return m_def.fields; }
+    int fieldIndex(const QString &name) const { return m_def.indexOf(name); }
+
+    // Visible rows and navigation.
+    int count() const { return int(m_visible.size()); }
+    int totalCount() const { return int(m_rows.size()); }
+    int position() const { return m_current; }
+    bool setPosition(int visibleRow);
+    bool first() { return setPosition(0); }
+    bool last() { return setPosition(count() - 1); }
+    bool next() { return setPosition(m_current + 1); }
+    bool previous() { return setPosition(m_current - 1); }
+    bool hasCurrent() const { return m_current >= 0 && m_current < count(); }
+
+    // Value of the current row (of the pending edit while editing).
+    QVariant value(const QString &field) const;
+    QVariant value(int column) const;
+    // Value of a visible row, for grids and reports.
+    const QVariant &valueAt(int visibleRow, int column) const;
+    // Checked sum of a Decimal or Integer column over the visible rows.
+    Status sum(const QString &field, qint64 *total) const;
+
+    // Filtering and order. A text that cannot be parsed or compared leaves
+    // the rows as they were and returns the reason.
+    Status setFilter(const QString &text);
+    void clearFilter();
+    const QString &filter() const { return m_filterText; }
+    Status setOrder(const QString &field);
+    const QString &order() const { return m_orderField; }
+    // Makes the visible row whose field equals value (whole, exact) current.
+    bool locate(const QString &field, const QVariant &value);
+
+    // Editing the current row.
+    Status edit();
+    Status append();
+    Status setValue(const QString &field, const QVariant &value);
+    bool isModified(const QString &field) const;
+    Status post();
+    void cancel();
+    Status remove();
+
+private:
+    class Source;
+    using Row = QList<QVariant>;
+
+    RecordSet(Database &db, TableDef def, QString writeTable, QString selectSql,
+              std::function<void(Row &)> derive);
+    QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
+    QVariant toBound(const FieldDef &f, const QVariant &v) const;
+    void rebuildVisible(int keepRow);
+    void ensureFolded(const QList<int> &columns) const;
+    void refoldRow(int row);
+    int currentRow() const { return hasCurrent() ? m_visible[m_current] : -1; }
+    bool isWritable(int column) const;
+
+    Database &m_db;
+    TableDef m_def;
+    QString m_writeTable;
+    QString m_orderBy;
+    QString m_selectSql;
+    std::function<void(Row &)> m_derive;
+
+    State m_state = State::Closed;
+    QList<Row> m_rows;
+    QList<int> m_visible;
+    int m_current = -1;
+
+    QString m_filterText;
+    Filter::Compiled m_filter;
+    QString m_orderField;
+    mutable QHash<int, QStringList> m_folded;
+
+    Row m_buffer;
+    QSet<int> m_changed;
+};

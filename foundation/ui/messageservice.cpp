@@ -1,0 +1,57 @@
+#include "messageservice.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString title()
+{
+    return QApplication::applicationDisplayName();
+}
+
+} // namespace
+
+void DesktopMessages::inform(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+
+void DesktopMessages::error(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, m_parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+
+bool DesktopMessages::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> DesktopMessages::inputText(const QString &caption, const QString &prompt, bool secret)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, caption, prompt,
+                                               secret ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString DesktopMessages::chooseOpenFile(const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, caption, QString(), filter);
+}
+
+QString DesktopMessages::chooseSaveFile(const QString &caption, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, caption, QString(), filter);
+}

@@ -1,0 +1,137 @@
+#include "connectionstring.h"
+#include "database.h"
+#include "recordset.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString site = QStringLiteral("Provider=SQLOLEDB.1;Password=1234567;Persist Security Info=True;"
+                                            "User ID=Velmor;Initial Catalog=seporde;Data Source=");
+        QTest::newRow("provider") << site + QStringLiteral("SRV") << QStringLiteral("provider") << QStringLiteral("SQLOLEDB.1");
+        QTest::newRow("server appended last") << site + QStringLiteral("SRV\\SQL") << QStringLiteral("Data Source")
+                                              << QStringLiteral("SRV\\SQL");
+        QTest::newRow("server name kept with its line break")
+            << site + QStringLiteral("SRV\r\n") << QStringLiteral("data source") << QStringLiteral("SRV\r\n");
+        QTest::newRow("quoted value holds a semicolon")
+            << QStringLiteral("Provider=PostgreSQL;Password=\"a;b\";Host=h") << QStringLiteral("Password")
+            << QStringLiteral("a;b");
+        QTest::newRow("missing key") << site << QStringLiteral("Port") << QString();
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(ConnectionString(text).value(key), value);
+    }
+
+    void passwordNeverShown()
+    {
+        const ConnectionString cs(QStringLiteral("Provider=SQLOLEDB.1;Password=7654321;User ID=u;Data Source=s"));
+        QVERIFY(!cs.redacted().contains(QStringLiteral("7654321")));
+        QVERIFY(cs.redacted().contains(QStringLiteral("User ID=u")));
+        QCOMPARE(cs.scrub(QStringLiteral("login 7654321 failed")), QStringLiteral("login **** failed"));
+    }
+
+    void openFailuresNameTheDatabase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("missing sqlite file")
+            << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/deposit.db") << QStringLiteral("/nonexistent/deposit.db");
+        QTest::newRow("empty connection string") << QString() << QString();
+        QTest::newRow("unknown provider") << QStringLiteral("Provider=Jet;Data Source=x") << QStringLiteral("Jet");
+        QTest::newRow("unreachable server")
+            << QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;User ID=u;Password=Secret99;Initial Catalog=seporde")
+            << QStringLiteral("127.0.0.1/seporde");
+    }
+
+    void openFailuresNameTheDatabase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mentions);
+        Database db{ConnectionString(text)};
+        const Status st = db.open();
+        QVERIFY(!st.ok());
+        QVERIFY(!st.message().isEmpty());
+        QVERIFY2(st.message().contains(mentions), qPrintable(st.message()));
+        QVERIFY(!st.message().contains(QStringLiteral("Secret99")));
+        QVERIFY(!db.isOpen());
+    }
+
+    void refusedLoginHidesPassword()
+    {
+        const QString server = TestDatabase::postgresServer();
+        if (server.isEmpty())
+            QSKIP("no PostgreSQL server in this run");
+        ConnectionString base(server);
+        const QString text = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;User ID=nosuchuser;Password=Secret99;Initial Catalog=%3")
+                                 .arg(base.value(QStringLiteral("Host")), base.value(QStringLiteral("Port")),
+                                      base.value(QStringLiteral("Initial Catalog")));
+        Database db{ConnectionString(text)};
+        const Status st = db.open();
+        QVERIFY(!st.ok());
+        QVERIFY(!st.message().contains(QStringLiteral("Secret99")));
+        QVERIFY2(st.message().contains(QStringLiteral("nosuchuser")), qPrintable(st.message()));
+    }
+
+    // The path SQL Server takes (Qt's ODBC driver), exercised against the
+    // PostgreSQL server through its ODBC driver.
+    void odbcPath()
+    {
+        const QString odbc = qEnvironmentVariable("DEPOSIT_TEST_ODBC");
+        if (odbc.isEmpty())
+            QSKIP("no ODBC data source in this run");
+        Database db{ConnectionString(odbc)};
+        const Status opened = db.open();
+        QVERIFY2(opened.ok(), qPrintable(opened.message()));
+        QVERIFY(db.createSchema().ok());
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM riz_seporde")).ok());
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM user_pas")).ok());
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM user2")).ok());
+        {
+            RecordSet lines(db, QStringLiteral("riz_seporde"));
+            QVERIFY(lines.open().ok());
+            QVERIFY(lines.append().ok());
+            QVERIFY(lines.setValue(QStringLiteral("mablagh_sep"), qlonglong(999999999999999999LL)).ok());
+            QVERIFY(lines.setValue(QStringLiteral("gharardad"), QStringLiteral("۱۲۳")).ok());
+            const Status st = lines.post();
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            RecordSet users(db, QStringLiteral("user_pas"));
+            QVERIFY(users.open().ok());
+            QVERIFY(users.append().ok());
+            QVERIFY(users.setValue(QStringLiteral("user name"), QStringLiteral("علي")).ok());
+            QVERIFY(users.post().ok());
+            RecordSet sessions(db, QStringLiteral("user2"));
+            QVERIFY(sessions.open().ok());
+            QVERIFY(sessions.append().ok());
+            QVERIFY(sessions.setValue(QStringLiteral("computer-name"), QStringLiteral("PC-7")).ok());
+            QVERIFY(sessions.post().ok());
+        }
+        RecordSet lines(db, QStringLiteral("riz_seporde"));
+        QVERIFY(lines.open().ok());
+        QCOMPARE(lines.value(QStringLiteral("mablagh_sep")).toLongLong(), 999999999999999999LL);
+        QCOMPARE(lines.value(QStringLiteral("gharardad")).toString(), QStringLiteral("۱۲۳"));
+        RecordSet users(db, QStringLiteral("user_pas"));
+        QVERIFY(users.open().ok());
+        QVERIFY(users.setFilter(QStringLiteral("[user name] = 'علي'")).ok());
+        QCOMPARE(users.count(), 1);
+        RecordSet sessions(db, QStringLiteral("user2"));
+        QVERIFY(sessions.open().ok());
+        QCOMPARE(sessions.value(QStringLiteral("computer-name")).toString(), QStringLiteral("PC-7"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,248 @@
+#include "amount.h"
+#include "recordset.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+// Reading and writing through record sets, on every engine the run offers.
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_t;
+
+    int countRows(Database &db, const QString &table)
+    {
+        int n = -1;
+        const Status st = db.exec(QStringLiteral("SELECT COUNT(*) FROM ") + db.dialect().quote(table), {},
+                                  [&](const QSqlQuery &q) { n = q.value(0).toInt(); });
+        return st.ok() ? n : -1;
+    }
+
+    Status appendContract(RecordSet &rs, const QString &contract, qint64 amount)
+    {
+        if (Status st = rs.append(); !st.ok())
+            return st;
+        (void)rs.setValue(QStringLiteral("gharardad"), contract);
+        (void)rs.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("شركت نمونه"));
+        (void)rs.setValue(QStringLiteral("mablagh_seporde"), qlonglong(amount));
+        return rs.post();
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString why;
+        m_t = TestDatabase::create(engine, &why);
+        QVERIFY2(m_t, qPrintable(why));
+    }
+
+    void cleanup() { m_t.reset(); }
+
+    void largestAmountSurvivesRoundTrip_data()
+    {
+        QTest::addColumn<qlonglong>("amount");
+        QTest::newRow("18 nines") << qlonglong(999999999999999999LL);
+        QTest::newRow("negative 18 nines") << qlonglong(-999999999999999999LL);
+        QTest::newRow("above 2^53") << qlonglong(9007199254740993LL);
+    }
+
+    void largestAmountSurvivesRoundTrip()
+    {
+        QFETCH(qlonglong, amount);
+        {
+            RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+            QVERIFY(rs.open().ok());
+            const Status st = appendContract(rs, QStringLiteral("1"), amount);
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QVERIFY(rs.value(QStringLiteral("ID")).toInt() > 0);
+        }
+        auto other = m_t->connectAgain();
+        RecordSet rs(*other, QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.count(), 1);
+        QCOMPARE(rs.value(QStringLiteral("mablagh_seporde")).toLongLong(), amount);
+        const QString shown = Amount::format(amount);
+        QCOMPARE(Amount::parse(shown), std::optional<qint64>(amount));
+    }
+
+    void sumOverflowIsReported()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(appendContract(rs, QString::number(i), 999999999999999999LL).ok());
+        qint64 total = 0;
+        QVERIFY(rs.sum(QStringLiteral("mablagh_seporde"), &total).ok());
+        QCOMPARE(total, 8999999999999999991LL);
+        QVERIFY(appendContract(rs, QStringLiteral("x"), 999999999999999999LL).ok());
+        total = 42;
+        const Status st = rs.sum(QStringLiteral("mablagh_seporde"), &total);
+        QVERIFY(!st.ok());
+        QVERIFY(st.message().contains(QStringLiteral("mablagh_seporde")));
+        QCOMPARE(total, qint64(42));
+    }
+
+    void postWritesOnlyChangedFields()
+    {
+        RecordSet mine(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(mine.open().ok());
+        QVERIFY(appendContract(mine, QStringLiteral("7"), 5).ok());
+        // Another workstation changes the subject after we read the row.
+        auto other = m_t->connectAgain();
+        QVERIFY(other->exec(QStringLiteral("UPDATE seporde SET mozo_gharardad = ?"), {QStringLiteral("theirs")}).ok());
+        QVERIFY(mine.edit().ok());
+        QVERIFY(mine.setValue(QStringLiteral("tozihat"), QStringLiteral("it's mine")).ok());
+        QVERIFY(mine.post().ok());
+        RecordSet check(*other, QStringLiteral("seporde"));
+        QVERIFY(check.open().ok());
+        QCOMPARE(check.value(QStringLiteral("mozo_gharardad")).toString(), QStringLiteral("theirs"));
+        QCOMPARE(check.value(QStringLiteral("tozihat")).toString(), QStringLiteral("it's mine"));
+    }
+
+    void postOfRowDeletedElsewhereFails()
+    {
+        RecordSet mine(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(mine.open().ok());
+        QVERIFY(appendContract(mine, QStringLiteral("7"), 5).ok());
+        auto other = m_t->connectAgain();
+        QVERIFY(other->exec(QStringLiteral("DELETE FROM seporde")).ok());
+        QVERIFY(mine.setValue(QStringLiteral("tozihat"), QStringLiteral("late")).ok());
+        const Status st = mine.post();
+        QVERIFY(!st.ok());
+        QCOMPARE(mine.state(), RecordSet::State::Edit);
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 0);
+    }
+
+    void cancelAndRemove()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("noe_seporde"));
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.append().ok());
+        QVERIFY(rs.setValue(QStringLiteral("cod"), 1).ok());
+        rs.cancel();
+        QCOMPARE(rs.count(), 0);
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("noe_seporde")), 0);
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(rs.append().ok());
+            QVERIFY(rs.setValue(QStringLiteral("cod"), i).ok());
+            QVERIFY(rs.setValue(QStringLiteral("onvan"), QStringLiteral("نوع %1").arg(i)).ok());
+            QVERIFY(rs.post().ok());
+        }
+        QVERIFY(rs.locate(QStringLiteral("cod"), 2));
+        QVERIFY(rs.remove().ok());
+        QCOMPARE(rs.count(), 2);
+        QCOMPARE(rs.value(QStringLiteral("cod")).toInt(), 3);
+        QVERIFY(rs.refresh().ok());
+        QCOMPARE(rs.count(), 2);
+        QVERIFY(!rs.locate(QStringLiteral("cod"), 2));
+    }
+
+    void tooLongTextIsRefusedAndNothingWritten()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.append().ok());
+        QVERIFY(rs.setValue(QStringLiteral("gharardad"), QString(21, u'۱')).ok());
+        const Status st = rs.post();
+        QVERIFY(!st.ok());
+        QVERIFY(st.message().contains(QStringLiteral("gharardad")));
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 0);
+    }
+
+    void badValueIsRefused()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.append().ok());
+        QVERIFY(!rs.setValue(QStringLiteral("mablagh_seporde"), QStringLiteral("12.5")).ok());
+        QVERIFY(!rs.setValue(QStringLiteral("cod_sherkat"), QStringLiteral("abc")).ok());
+        QVERIFY(!rs.setValue(QStringLiteral("ID"), 5).ok());
+        QVERIFY(!rs.setValue(QStringLiteral("nosuch"), 5).ok());
+    }
+
+    void rolledBackTransactionWritesNothing()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        {
+            Transaction tx(m_t->db());
+            QVERIFY(tx.started().ok());
+            QVERIFY(appendContract(rs, QStringLiteral("1"), 1).ok());
+            QVERIFY(appendContract(rs, QStringLiteral("2"), 2).ok());
+            // no commit: the guard rolls back
+        }
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 0);
+        QVERIFY(rs.refresh().ok());
+        QCOMPARE(rs.count(), 0);
+        {
+            Transaction tx(m_t->db());
+            QVERIFY(appendContract(rs, QStringLiteral("1"), 1).ok());
+            QVERIFY(appendContract(rs, QStringLiteral("2"), 2).ok());
+            QVERIFY(tx.commit().ok());
+        }
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 2);
+    }
+
+    void companiesQueryFollowsRename()
+    {
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO sherkat (cod_sherkat, onvan_sherkat) VALUES (2, 'b c'), (1, 'a b')")).ok());
+        RecordSet rs = RecordSet::companies(m_t->db());
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.value(QStringLiteral("cod_sherkat")).toInt(), 1); // ordered by code
+        QCOMPARE(rs.value(QStringLiteral("onvan_sherkat_like")).toString(), QStringLiteral("ab"));
+        QVERIFY(!rs.setValue(QStringLiteral("onvan_sherkat_like"), QStringLiteral("x")).ok());
+        QVERIFY(rs.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("x y z")).ok());
+        QVERIFY(rs.post().ok());
+        QCOMPARE(rs.value(QStringLiteral("onvan_sherkat_like")).toString(), QStringLiteral("xyz"));
+        QVERIFY(rs.setFilter(QStringLiteral("onvan_sherkat_like like '*xyz*'")).ok());
+        QCOMPARE(rs.count(), 1);
+        QVERIFY(rs.append().ok());
+        QVERIFY(rs.setValue(QStringLiteral("cod_sherkat"), 3).ok());
+        QVERIFY(rs.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("n e w")).ok());
+        QVERIFY(rs.post().ok());
+        QCOMPARE(rs.value(QStringLiteral("onvan_sherkat_like")).toString(), QStringLiteral("new"));
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("sherkat")), 3);
+    }
+
+    void otherColumnTypesRoundTrip()
+    {
+        const QDateTime at(QDate(1899, 12, 30), QTime(14, 5, 9));
+        const QByteArray logo("\xFF\xD8\xFF\x00jpeg\x00bytes", 15);
+        {
+            RecordSet users(m_t->db(), QStringLiteral("user2"));
+            QVERIFY(users.open().ok());
+            QVERIFY(users.append().ok());
+            QVERIFY(users.setValue(QStringLiteral("user"), QStringLiteral("مدير سيستم")).ok());
+            QVERIFY(users.setValue(QStringLiteral("computer-name"), QStringLiteral("PC-1")).ok());
+            QVERIFY(users.setValue(QStringLiteral("time_sabt"), at).ok());
+            QVERIFY(users.post().ok());
+            RecordSet org(m_t->db(), QStringLiteral("masolin"));
+            QVERIFY(org.open().ok());
+            QVERIFY(org.append().ok());
+            QVERIFY(org.setValue(QStringLiteral("image"), logo).ok());
+            QVERIFY(org.setValue(QStringLiteral("system"), QStringLiteral("xp")).ok());
+            QVERIFY(org.post().ok());
+        }
+        RecordSet users(m_t->db(), QStringLiteral("user2"));
+        QVERIFY(users.open().ok());
+        QCOMPARE(users.value(QStringLiteral("computer-name")).toString(), QStringLiteral("PC-1"));
+        QCOMPARE(users.value(QStringLiteral("time_sabt")).toDateTime().time(), at.time());
+        QVERIFY(users.value(QStringLiteral("password")).isNull());
+        RecordSet org(m_t->db(), QStringLiteral("masolin"));
+        QVERIFY(org.open().ok());
+        QCOMPARE(org.value(QStringLiteral("image")).toByteArray(), logo);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_recordset.moc"
