@@ -8,9 +8,10 @@ packages=(
     libsodium-dev unixodbc-dev
     fonts-noto-core
 )
-if [ "${1:-}" = "--test" ]; then
-    packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd xvfb xauth)
-fi
+case "${1:-}" in
+    --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd xvfb xauth) ;;
+    --run) packages+=(xvfb xauth) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+class StartupWindow;
+class Workstation;
+
+// Every screen of the program, created once at start in a fixed order and
+// kept for the whole run. Screens reach each other through this owner.
+class Screens : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Screens(Workstation &workstation);
+    ~Screens() override;
+
+    void start();
+    // Another start of the program asked this copy to come forward.
+    void bringForward();
+
+    StartupWindow &startup() const { return *m_startup; }
+
+private:
+    Workstation &m_ws;
+    StartupWindow *m_startup;
+    QWidget *m_login;
+};

@@ -1,0 +1,86 @@
+#include "sitesettings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("general");
+
+} // namespace
+
+Status SiteSettings::load(const QString &path, SiteSettings *out)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::failure(QStringLiteral("فايل تنظيمات «%1» پيدا نشد").arg(path));
+    if (!info.isReadable() || !info.isFile())
+        return Status::failure(QStringLiteral("فايل تنظيمات «%1» خوانده نمي شود").arg(path));
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return Status::failure(QStringLiteral("فايل تنظيمات «%1» قالب درستي ندارد").arg(path));
+
+    SiteSettings s;
+    s.m_file = path;
+    // QSettings shows the keys of [General] as keys outside any group.
+    for (const QString &key : ini.childKeys())
+        s.m_general.insert(key, ini.value(key).toString());
+    const QStringList groups = ini.childGroups();
+    for (const QString &group : groups) {
+        ini.beginGroup(group);
+        if (group == kGeneral) {
+            for (const QString &key : ini.childKeys())
+                s.m_general.insert(key, ini.value(key).toString());
+        } else {
+            Raw raw;
+            raw.site.id = group;
+            raw.site.serverNameFile = ini.value(QStringLiteral("serverNameFile")).toString();
+            raw.site.connectionPrefix = ini.value(QStringLiteral("connectionPrefix")).toString();
+            raw.site.caption = ini.value(QStringLiteral("caption")).toString();
+            raw.site.pictureFolderFile = ini.value(QStringLiteral("pictureFolderFile")).toString();
+            raw.password = ini.value(QStringLiteral("password")).toString();
+            s.m_sites.insert(group, raw);
+        }
+        ini.endGroup();
+    }
+    *out = std::move(s);
+    return Status::success();
+}
+
+void SiteSettings::addSite(const Site &site, const QString &password)
+{
+    m_sites.insert(site.id, Raw{site, password});
+}
+
+std::optional<Site> SiteSettings::site(const QString &id, QString *why) const
+{
+    why->clear();
+    const auto it = m_sites.constFind(id);
+    if (it == m_sites.constEnd())
+        return std::nullopt;
+    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
+    auto fill = [&](const QString &text) -> QString {
+        QString out;
+        int last = 0;
+        for (auto m = placeholder.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            const QString name = match.captured(1);
+            const QString v = name == u"password" ? it->password : m_general.value(name);
+            if (v.isEmpty() && why->isEmpty())
+                *why = QStringLiteral("مقدار «%1» براي محل «%2» در فايل تنظيمات «%3» تعيين نشده است")
+                           .arg(name == u"password" ? QStringLiteral("password") : name, id, m_file);
+            out += text.mid(last, match.capturedStart() - last) + v;
+            last = match.capturedEnd();
+        }
+        return out + text.mid(last);
+    };
+    Site s = it->site;
+    s.serverNameFile = fill(s.serverNameFile);
+    s.connectionPrefix = fill(s.connectionPrefix);
+    s.caption = fill(s.caption);
+    s.pictureFolderFile = fill(s.pictureFolderFile);
+    if (!why->isEmpty())
+        return std::nullopt;
+    return s;
+}

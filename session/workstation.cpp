@@ -1,0 +1,36 @@
+#include "workstation.h"
+
+#include "clock.h"
+#include "messages.h"
+
+Workstation::Workstation(const Clock &clock, Messages &messages, SiteSettings settings, QDir workingDir)
+    : m_clock(clock), m_messages(messages), m_settings(std::move(settings)), m_workingDir(std::move(workingDir))
+{
+}
+
+Workstation::~Workstation()
+{
+    m_org.reset();
+    m_db.reset();
+}
+
+Status Workstation::readSite()
+{
+    if (!m_settingsError.isEmpty())
+        return Status::failure(m_settingsError);
+    return SiteReader(m_settings, m_workingDir).read(&m_site);
+}
+
+Status Workstation::connect()
+{
+    m_org.reset();
+    m_db = std::make_unique<Database>(ConnectionString(m_site.connectionString));
+    if (Status st = m_db->open(); !st.ok())
+        return st;
+    if (const QStringList missing = m_db->missingTables(); !missing.isEmpty())
+        return Status::failure(QStringLiteral("پايگاه داده «%1» جدول هاي سيستم سپرده را ندارد (%2)؛ "
+                                              "آن را با deposit-admin init بسازيد")
+                                   .arg(m_db->describe(), missing.join(QStringLiteral(", "))));
+    m_org = std::make_unique<Organisation>(*m_db);
+    return m_org->open();
+}

@@ -1,0 +1,175 @@
+#include "clock.h"
+#include "database.h"
+#include "messages.h"
+#include "recordset.h"
+#include "startupwindow.h"
+#include "testdatabase.h"
+#include "workstation.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// 2016-04-24 is 1395/02/05 in the Jalali calendar.
+const QDateTime kNow(QDate(2016, 4, 24), QTime(9, 30));
+
+} // namespace
+
+// From the start of the program to the hand-over to the log-in screen.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SiteSettings m_settings;
+    FixedClock m_clock{kNow};
+    ScriptedMessages m_messages;
+
+    QString dbFile() const { return m_dir.filePath(QStringLiteral("deposit.db")); }
+
+    void makeDatabase(bool withTables, const QString &sal, bool withRow = true)
+    {
+        Database db{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
+        QVERIFY(db.open(Database::OpenMode::CreateFile).ok());
+        if (!withTables)
+            return;
+        QVERIFY(db.createSchema().ok());
+        if (withRow)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO masolin (sal, nam_dasgah1, date) VALUES (?, ?, ?)"),
+                            {sal, QStringLiteral("اداره كل"), QStringLiteral("1390/01/01")}).ok());
+    }
+
+    // Runs the start-up window until it hands over or gets stuck.
+    void start(Workstation &ws, StartupWindow &window, QSignalSpy &handOver)
+    {
+        Q_UNUSED(ws);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.phase() == StartupWindow::Phase::Stuck
+                                     || window.phase() == StartupWindow::Phase::Running,
+                                 15000);
+        if (window.phase() == StartupWindow::Phase::Running)
+            QCOMPARE(handOver.count(), 1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_messages = ScriptedMessages();
+        m_settings = SiteSettings();
+        m_settings.addSite({QStringLiteral("local"), QStringLiteral("data/database.txt"),
+                            QStringLiteral("Provider=SQLite;Data Source="), QStringLiteral("اداره نمونه"),
+                            QStringLiteral("data/image.txt")});
+        m_settings.addSite({QStringLiteral("office"), QStringLiteral("data/server.txt"),
+                            QStringLiteral("Provider=PostgreSQL;User ID=deposit;Password={password};"
+                                           "Initial Catalog=seporde;Port=1;Host="),
+                            QStringLiteral("شبكه"), QString()},
+                           QStringLiteral("Secret77"));
+        QFile::remove(m_dir.filePath(QStringLiteral("id.txt")));
+        QFile::remove(dbFile());
+        write(m_dir.filePath(QStringLiteral("data/database.txt")), dbFile().toUtf8());
+        write(m_dir.filePath(QStringLiteral("data/server.txt")), "127.0.0.1");
+    }
+
+    void failuresStopAtThePanel_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("missing id.txt") << QByteArray() << QString() << QStringLiteral("id.txt");
+        QTest::newRow("unknown identifier") << QByteArray("zudo") << QString() << QStringLiteral("zudo");
+        QTest::newRow("identifier with a line break") << QByteArray("local\n") << QString() << QStringLiteral("local\\n");
+        QTest::newRow("missing server-name file") << QByteArray("local") << QStringLiteral("no server file")
+                                                  << QStringLiteral("database.txt");
+        QTest::newRow("database file missing") << QByteArray("local") << QStringLiteral("no database")
+                                               << QStringLiteral("deposit.db");
+        QTest::newRow("database without the tables") << QByteArray("local") << QStringLiteral("no tables")
+                                                     << QStringLiteral("masolin");
+        QTest::newRow("server unreachable") << QByteArray("office") << QString() << QStringLiteral("127.0.0.1");
+        QTest::newRow("settings file unreadable") << QByteArray("local") << QStringLiteral("settings")
+                                                  << QStringLiteral("deposit.ini");
+    }
+
+    void failuresStopAtThePanel()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, mentions);
+        if (!id.isEmpty())
+            write(m_dir.filePath(QStringLiteral("id.txt")), id);
+        if (breakIt == u"no server file")
+            QFile::remove(m_dir.filePath(QStringLiteral("data/database.txt")));
+        if (breakIt != u"no database")
+            makeDatabase(breakIt != u"no tables", QStringLiteral("95"));
+        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
+        if (breakIt == u"settings")
+            ws.setSettingsError(QStringLiteral("فايل تنظيمات «deposit.ini» خوانده نمي شود"));
+        StartupWindow window(ws);
+        QSignalSpy handOver(&window, &StartupWindow::handOver);
+        start(ws, window, handOver);
+        QCOMPARE(window.phase(), StartupWindow::Phase::Stuck);
+        QTRY_VERIFY(window.isPanelShown());
+        QTest::qWait(250); // the hand-over never comes
+        QCOMPARE(handOver.count(), 0);
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(m_messages.shown.first().kind, ScriptedMessages::Shown::Kind::Error);
+        const QString text = m_messages.shown.first().text;
+        QVERIFY2(text.contains(mentions), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Secret77")));
+    }
+
+    void dateStamp_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("fiscal year 94 in calendar year 1395") << QStringLiteral("94") << true
+                                                              << QStringLiteral("1394/02/05");
+        QTest::newRow("fiscal year 95, month and day two digits") << QStringLiteral("95") << true
+                                                                  << QStringLiteral("1395/02/05");
+        QTest::newRow("empty masolin gets a row holding only the date") << QString() << false
+                                                                        << QStringLiteral("13/02/05");
+    }
+
+    void dateStamp()
+    {
+        QFETCH(QString, sal);
+        QFETCH(bool, withRow);
+        QFETCH(QString, stamp);
+        write(m_dir.filePath(QStringLiteral("id.txt")), "local");
+        makeDatabase(true, sal, withRow);
+        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
+        StartupWindow window(ws);
+        QSignalSpy handOver(&window, &StartupWindow::handOver);
+        start(ws, window, handOver);
+        QCOMPARE(window.phase(), StartupWindow::Phase::Running);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.isPanelShown());
+        QVERIFY(m_messages.shown.isEmpty());
+        QCOMPARE(ws.currentDate(), stamp);
+        QCOMPARE(ws.site().caption, QStringLiteral("اداره نمونه"));
+
+        Database check{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
+        QVERIFY(check.open().ok());
+        RecordSet org(check, QStringLiteral("masolin"));
+        QVERIFY(org.open().ok());
+        QCOMPARE(org.count(), 1);
+        QCOMPARE(org.value(QStringLiteral("date")).toString(), stamp);
+        QCOMPARE(org.value(QStringLiteral("nam_dasgah1")).isNull(), !withRow);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
