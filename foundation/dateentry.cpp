@@ -1,5 +1,7 @@
 #include "dateentry.h"
 
+#include "persiancalendar.h"
+
 DateCompletion completeDateEntry(const QString &typed, const QString &fiscalYear,
                                  const QString &todayEntryDate)
 {
@@ -24,8 +26,9 @@ DateCompletion completeDateEntry(const QString &typed, const QString &fiscalYear
         result.text = yearAndMonth + text;
         break;
     case 6:
-        result.text = QStringLiteral("13") + text.mid(4, 2) + u'/' + text.mid(2, 2) + u'/'
-            + text.left(2);
+        // The century comes from today's date, so that 14xx years complete too.
+        result.text = PersianCalendar::expandYear(text.mid(4, 2), todayEntryDate.left(4).toInt()) + u'/'
+            + text.mid(2, 2) + u'/' + text.left(2);
         break;
     default:
         if (text.size() > 10) {

@@ -43,11 +43,24 @@ Date fromGregorian(QDate date)
     return Date{parts.year, parts.month, parts.day};
 }
 
+QString expandYear(const QString &yy, int referenceYear)
+{
+    const bool digits = yy.size() == 2 && yy[0] >= u'0' && yy[0] <= u'9' && yy[1] >= u'0' && yy[1] <= u'9';
+    if (!digits || referenceYear <= 0)
+        return QStringLiteral("13") + yy;
+    const int last = yy.toInt();
+    int year = referenceYear - referenceYear % 100 + last;
+    if (year - referenceYear > 50)
+        year -= 100;
+    else if (referenceYear - year > 50)
+        year += 100;
+    return QString::number(year);
+}
+
 QString dateStamp(const QString &fiscalYear, QDate today)
 {
     const Date d = fromGregorian(today);
-    return QStringLiteral("13") + fiscalYear + u'/' + twoDigits(d.month) + u'/'
-        + twoDigits(d.day);
+    return expandYear(fiscalYear, d.year) + u'/' + twoDigits(d.month) + u'/' + twoDigits(d.day);
 }
 
 QString entryDate(QDate today)

@@ -24,6 +24,12 @@ Date fromGregorian(QDate date);
 // "13/02/05".
 QString dateStamp(const QString &fiscalYear, QDate today);
 
+// The four-digit year that a two-digit year stands for: of the years ending
+// in those digits, the one nearest to `referenceYear` (94 near 1395 is 1394,
+// 05 near 1405 is 1405, 99 near 1400 is 1399). Anything but two ASCII digits
+// is put after "13" unchanged, as older data expects.
+QString expandYear(const QString &twoDigits, int referenceYear);
+
 // The Jalali date of `today` as a date string, e.g. "1405/09/22".
 QString entryDate(QDate today);
 

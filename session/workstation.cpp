@@ -3,6 +3,8 @@
 #include "clock.h"
 #include "messages.h"
 
+#include <QSysInfo>
+
 Workstation::Workstation(const Clock &clock, Messages &messages, SiteSettings settings, QDir workingDir)
     : m_clock(clock), m_messages(messages), m_settings(std::move(settings)), m_workingDir(std::move(workingDir))
 {
@@ -33,4 +35,9 @@ Status Workstation::connect()
                                    .arg(m_db->describe(), missing.join(QStringLiteral(", "))));
     m_org = std::make_unique<Organisation>(*m_db);
     return m_org->open();
+}
+
+QString Workstation::computerName() const
+{
+    return QSysInfo::machineHostName().section(u'.', 0, 0).left(15);
 }

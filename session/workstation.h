@@ -1,5 +1,6 @@
 #pragma once
 
+#include "currentuser.h"
 #include "database.h"
 #include "organisation.h"
 #include "sitesettings.h"
@@ -41,6 +42,11 @@ public:
     QString currentDate() const { return m_org ? m_org->date() : QString(); }
     QString fiscalYear() const { return m_org ? m_org->fiscalYear() : QString(); }
 
+    CurrentUser &user() { return m_user; }
+    const CurrentUser &user() const { return m_user; }
+    // The workstation's network name, at most 15 characters.
+    QString computerName() const;
+
 private:
     const Clock &m_clock;
     Messages &m_messages;
@@ -50,4 +56,5 @@ private:
     SiteConnection m_site;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Organisation> m_org;
+    CurrentUser m_user;
 };

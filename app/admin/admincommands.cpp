@@ -1,7 +1,10 @@
 #include "admincommands.h"
 
+#include "clock.h"
 #include "database.h"
+#include "demodata.h"
 #include "dialect.h"
+#include "passwordhash.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -13,7 +16,7 @@ const char *const kUsage =
     "usage:\n"
     "  deposit-admin schema --dialect sqlite|postgresql|sqlserver\n"
     "  deposit-admin init --connection \"<connection string>\"\n"
-    "  deposit-admin demo --connection \"<connection string>\"\n"
+    "  deposit-admin demo --connection \"<connection string>\" --password PASSWORD\n"
     "  deposit-admin backup --connection \"Provider=SQLite;Data Source=FILE\" --out FILE\n";
 
 struct Options
@@ -22,8 +25,19 @@ struct Options
     QString dialect;
     QString connection;
     QString out;
+    QString password;
+    QString cost;
     QString error;
 };
+
+// An unknown argument is named in the error without a value it may carry
+// ("--pasword=secret", or a password given without its option).
+QString describeUnknown(const QString &argument)
+{
+    if (!argument.startsWith(u'-'))
+        return QStringLiteral("unexpected argument (not shown)");
+    return QStringLiteral("unknown option ") + argument.section(u'=', 0, 0);
+}
 
 Options parseOptions(const QStringList &args)
 {
@@ -48,11 +62,17 @@ Options parseOptions(const QStringList &args)
             next(&o.connection);
         else if (a == u"--out")
             next(&o.out);
+        else if (a == u"--password")
+            next(&o.password);
+        else if (a == u"--cost") // not in the usage text: "minimum" keeps tests fast
+            next(&o.cost);
         else
-            o.error = QStringLiteral("unknown option ") + a;
+            o.error = describeUnknown(a);
         if (!o.error.isEmpty())
             break;
     }
+    if (o.error.isEmpty() && !o.cost.isEmpty() && o.cost != u"interactive" && o.cost != u"minimum")
+        o.error = QStringLiteral("--cost must be interactive or minimum");
     return o;
 }
 
@@ -114,9 +134,29 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-} // namespace
+int demo(const Options &o, QTextStream &out, QTextStream &err)
+{
+    if (o.password.isEmpty())
+        return fail(err, QStringLiteral("--password is required: the demo users log in with it"));
+    Database db{ConnectionString(o.connection)};
+    if (int rc = openDatabase(o, Database::OpenMode::CreateFile, db, err))
+        return rc;
+    int created = 0;
+    if (Status st = db.createSchema(&created); !st.ok())
+        return fail(err, st.message());
+    if (created > 0)
+        out << "Created " << created << " table(s) in " << db.describe() << "." << Qt::endl;
+    const DemoData::Options options{o.password, o.cost == u"minimum" ? PasswordHash::minimum()
+                                                                      : PasswordHash::interactive()};
+    const SystemClock clock;
+    if (Status st = DemoData::load(db, clock, options); !st.ok())
+        return fail(err, st.message());
+    out << "Demo data loaded into " << db.describe() << ". Log in as "
+        << DemoData::userNames().join(QStringLiteral(" or ")) << " with the password you gave." << Qt::endl;
+    return 0;
+}
 
-int demo(const QString &connection, QTextStream &out, QTextStream &err);
+} // namespace
 
 int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
@@ -132,12 +172,7 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
     if (o.command == u"backup")
         return backup(o, out, err);
     if (o.command == u"demo")
-        return demo(o.connection, out, err);
+        return demo(o, out, err);
     err << "deposit-admin: unknown command " << o.command << "\n" << kUsage;
     return 2;
-}
-
-int demo(const QString &, QTextStream &, QTextStream &err)
-{
-    return fail(err, QStringLiteral("demo data is not available yet"));
 }

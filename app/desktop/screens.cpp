@@ -1,19 +1,18 @@
 #include "screens.h"
 
+#include "loginscreen.h"
 #include "startupwindow.h"
 #include "workstation.h"
 
 #include <QApplication>
-#include <QLabel>
 
 Screens::Screens(Workstation &workstation) : m_ws(workstation)
 {
     m_startup = new StartupWindow(m_ws);
-    m_login = new QLabel(QStringLiteral("ورود به سيستم"));
-    m_login->setWindowTitle(StartupWindow::kTitle);
-    m_login->resize(640, 480);
+    m_login = new LoginScreen(m_ws);
 
-    connect(m_startup, &StartupWindow::handOver, this, [this] { m_login->show(); });
+    connect(m_startup, &StartupWindow::handOver, this, [this] { m_login->showFullScreen(); });
+    connect(m_login, &LoginScreen::exitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
     connect(m_startup, &StartupWindow::exitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QWidget;
+class LoginScreen;
 class StartupWindow;
 class Workstation;
 
@@ -20,9 +20,10 @@ public:
     void bringForward();
 
     StartupWindow &startup() const { return *m_startup; }
+    LoginScreen &login() const { return *m_login; }
 
 private:
     Workstation &m_ws;
     StartupWindow *m_startup;
-    QWidget *m_login;
+    LoginScreen *m_login;
 };

@@ -70,7 +70,10 @@ void TestCalendar::dateStamp_data()
     QTest::newRow("fiscal year 94 on 1395/02/05 keeps 1394") << "94" << QDate(2016, 4, 24) << "1394/02/05";
     QTest::newRow("one-digit month and day are padded") << "93" << QDate(2014, 4, 25) << "1393/02/05";
     QTest::newRow("empty fiscal year") << "" << QDate(2016, 4, 24) << "13/02/05";
-    QTest::newRow("two-digit month and day on leap day") << "03" << QDate(2025, 3, 20) << "1303/12/30";
+    QTest::newRow("two-digit month and day on leap day") << "03" << QDate(2025, 3, 20) << "1403/12/30";
+    QTest::newRow("fiscal year 05 in 1405 is in the 14th century") << "05" << QDate(2026, 12, 13) << "1405/09/22";
+    QTest::newRow("fiscal year 99 early in 1400 stays 1399") << "99" << QDate(2021, 3, 25) << "1399/01/05";
+    QTest::newRow("fiscal year 00 late in 1399 is 1400") << "00" << QDate(2021, 3, 19) << "1400/12/29";
 }
 
 void TestCalendar::dateStamp()
@@ -159,6 +162,13 @@ void TestCalendar::completeDateEntry_data()
     const QString newYear = QStringLiteral("1394/01/05");
     QTest::newRow("after Nowruz d 7 -> 1394/01/07") << "7" << "93" << newYear << "1394/01/07" << false;
     QTest::newRow("after Nowruz ddmm 0701 -> 1393/01/07") << "0701" << "93" << newYear << "1393/01/07" << false;
+
+    QTest::newRow("ddmmyy in the 14th century -> 1405/09/22")
+        << "220905" << "05" << QStringLiteral("1405/09/25") << "1405/09/22" << false;
+    QTest::newRow("ddmm 2209 with fiscal year 05 -> 1405/09/22")
+        << "2209" << "05" << QStringLiteral("1405/09/25") << "1405/09/22" << false;
+    QTest::newRow("ddmmyy of last century from 1405 -> 1399")
+        << "010199" << "05" << QStringLiteral("1405/09/25") << "1399/01/01" << false;
 
     QTest::newRow("empty fiscal year ddmm stays 4 chars") << "1502" << "" << today << "1502" << false;
     QTest::newRow("empty fiscal year ddm -> dd0m") << "152" << "" << today << "1502" << false;

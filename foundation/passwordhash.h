@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// Log-in passwords are kept as argon2id hash strings (libsodium's
+// crypto_pwhash_str format, e.g. "$argon2id$v=19$m=65536,t=2,p=1$..."),
+// never as the password itself. A hash string carries its own salt and
+// cost, so verify() needs nothing but the stored text.
+namespace PasswordHash {
+
+struct Cost
+{
+    unsigned long long opsLimit;
+    size_t memLimit;
+};
+
+// The cost for passwords typed at log-in (a fraction of a second).
+Cost interactive();
+// The cheapest cost libsodium accepts; for tests only.
+Cost minimum();
+
+// Hash of the UTF-8 bytes of `password`, with a fresh random salt.
+// Empty when hashing fails (a cost out of range, memory exhausted).
+QString hash(const QString &password, const Cost &cost);
+
+// Whether `password` matches `stored`. False for anything that is not a
+// valid hash string, including a password kept as plain text.
+bool verify(const QString &stored, const QString &password);
+
+// Whether `stored` looks like a hash string ("$argon2..."), as opposed to
+// a password kept as plain text.
+bool isHash(const QString &stored);
+
+} // namespace PasswordHash

@@ -1,0 +1,154 @@
+#include "login.h"
+
+#include "clock.h"
+#include "database.h"
+#include "workstation.h"
+
+namespace {
+
+const QString kUserName = QStringLiteral("user name");
+const QString kPassword = QStringLiteral("password");
+
+} // namespace
+
+Login::Login(Workstation &workstation)
+    : m_ws(workstation), m_accounts(workstation.db(), QStringLiteral("user_pas"))
+{
+}
+
+PasswordHash::Cost Login::cost() const
+{
+    return m_ws.settings().value(SiteSettings::kPasswordHashCost) == u"minimum" ? PasswordHash::minimum()
+                                                                                : PasswordHash::interactive();
+}
+
+Status Login::open()
+{
+    Database &db = m_ws.db();
+    const QString name = db.dialect().quote(kUserName);
+    if (Status st = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL OR %2 = ?")
+                                .arg(db.dialect().quote(QStringLiteral("user_pas")), name),
+                            {QString()});
+        !st.ok())
+        return st;
+    return m_accounts.open();
+}
+
+bool Login::isOverride(const QString &password) const
+{
+    const QString override = m_ws.settings().value(SiteSettings::kOverridePassword);
+    return !override.isEmpty() && password == override;
+}
+
+bool Login::isMaintenanceLogin(const QString &name, const QString &password) const
+{
+    const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
+    return !maintenance.isEmpty() && name == maintenance && isOverride(password);
+}
+
+bool Login::isKnownName(const QString &name) const
+{
+    const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
+    if (!maintenance.isEmpty() && name == maintenance)
+        return true;
+    const int c = m_accounts.fieldIndex(kUserName);
+    for (int i = 0; i < m_accounts.count(); ++i) {
+        if (m_accounts.valueAt(i, c).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+int Login::findAccount(const QString &name, const QString &password) const
+{
+    const int nameCol = m_accounts.fieldIndex(kUserName);
+    const int passCol = m_accounts.fieldIndex(kPassword);
+    for (int i = 0; i < m_accounts.count(); ++i) {
+        if (m_accounts.valueAt(i, nameCol).toString() != name)
+            continue;
+        const QString stored = m_accounts.valueAt(i, passCol).toString();
+        const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password) : stored == password;
+        if (match)
+            return i;
+    }
+    return -1;
+}
+
+bool Login::isValidPair(const QString &name, const QString &password) const
+{
+    return isOverride(password) || findAccount(name, password) >= 0;
+}
+
+Login::Result Login::logIn(const QString &name, const QString &password)
+{
+    const QString blocking = m_ws.settings().value(SiteSettings::kBlockingPassPhrase);
+    if (!blocking.isEmpty() && password == blocking)
+        return {Outcome::Blocked, {}};
+
+    if (isMaintenanceLogin(name, password)) {
+        if (Status st = recordSession(CurrentUser::kMaintenanceName, name, -1, false, password); !st.ok())
+            return {Outcome::Failed, st.message()};
+        m_ws.user().set(CurrentUser::kMaintenanceName, -1, {}, m_ws.computerName(), true);
+        return {Outcome::Accepted, {}};
+    }
+
+    const int row = findAccount(name, password);
+    if (row < 0)
+        return {Outcome::Refused, kNoSuchUser};
+    QHash<QString, QVariant> account;
+    for (int c = 0; c < m_accounts.fields().size(); ++c)
+        account.insert(m_accounts.fields()[c].name, m_accounts.valueAt(row, c));
+    const int id = account.value(Schema::kKey).toInt();
+    const bool rehash = !PasswordHash::isHash(account.value(kPassword).toString());
+    if (Status st = recordSession(name, name, row, rehash, password); !st.ok())
+        return {Outcome::Failed, st.message()};
+    if (rehash) {
+        (void)m_accounts.refresh();
+        if (m_accounts.locate(Schema::kKey, id))
+            account.insert(kPassword, m_accounts.value(kPassword));
+    }
+    m_accounts.locate(Schema::kKey, id);
+    m_ws.user().set(name, id, account, m_ws.computerName(), isOverride(password));
+    return {Outcome::Accepted, {}};
+}
+
+Status Login::recordSession(const QString &name, const QString &purgeName, int accountRow, bool rehash,
+                            const QString &password)
+{
+    Database &db = m_ws.db();
+    const Dialect &d = db.dialect();
+    const QString unit = accountRow >= 0
+        ? m_accounts.valueAt(accountRow, m_accounts.fieldIndex(QStringLiteral("shahrstan"))).toString()
+        : QString();
+
+    Transaction tx(db);
+    if (!tx.started().ok())
+        return tx.started();
+    QStringList purge{purgeName};
+    if (purgeName == m_ws.settings().value(SiteSettings::kMaintenanceName) || name == CurrentUser::kMaintenanceName)
+        purge << CurrentUser::kMaintenanceName;
+    for (const QString &who : std::as_const(purge)) {
+        if (Status st = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                    .arg(d.quote(QStringLiteral("user2")), d.quote(QStringLiteral("user"))),
+                                {who});
+            !st.ok())
+            return st;
+    }
+    QString newHash;
+    if (rehash) {
+        newHash = PasswordHash::hash(password, cost());
+        if (newHash.isEmpty())
+            return Status::failure(QStringLiteral("ساخت رمز عبور امن ممكن نشد"));
+        const int id = m_accounts.valueAt(accountRow, m_accounts.fieldIndex(Schema::kKey)).toInt();
+        if (Status st = db.exec(d.update(QStringLiteral("user_pas"), {kPassword}), {newHash, id}); !st.ok())
+            return st;
+    }
+    const QStringList columns{QStringLiteral("user"), kPassword, QStringLiteral("date_sabt"),
+                              QStringLiteral("time_sabt"), QStringLiteral("computer-name"), QStringLiteral("vahed")};
+    if (Status st = db.exec(d.insertReturningKey(QStringLiteral("user2"), columns),
+                            {name, QString(), m_ws.currentDate(), m_ws.clock().now(), m_ws.computerName(), unit},
+                            [](const QSqlQuery &) {});
+        !st.ok())
+        return st;
+    return tx.commit();
+}
