@@ -1,0 +1,245 @@
+#include "clock.h"
+#include "login.h"
+#include "messages.h"
+#include "passwordhash.h"
+#include "recordset.h"
+#include "testdatabase.h"
+#include "workstation.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kMaintenance = QStringLiteral("نگهدار");
+const QString kOverride = QStringLiteral("ن123456");
+const QString kBlocking = QStringLiteral("Block.phrase_1abc");
+
+} // namespace
+
+// Checking accounts and writing the session registry, on every engine the run offers.
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_t;
+    FixedClock m_clock{QDateTime(QDate(2016, 4, 24), QTime(8, 15))};
+    ScriptedMessages m_messages;
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<Workstation> workstation(const QString &computer = QString())
+    {
+        Q_UNUSED(computer);
+        SiteSettings settings;
+        settings.setValue(SiteSettings::kMaintenanceName, kMaintenance);
+        settings.setValue(SiteSettings::kOverridePassword, kOverride);
+        settings.setValue(SiteSettings::kBlockingPassPhrase, kBlocking);
+        settings.setValue(SiteSettings::kPasswordHashCost, QStringLiteral("minimum"));
+        settings.addSite({QStringLiteral("t"), QStringLiteral("server.txt"), QString(), QString(), QString()});
+        QFile f(m_dir.filePath(QStringLiteral("server.txt")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(m_t->connection().text().toUtf8());
+        f.close();
+        QFile id(m_dir.filePath(QStringLiteral("id.txt")));
+        id.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        id.write("t");
+        id.close();
+        auto ws = std::make_unique<Workstation>(m_clock, m_messages, settings, QDir(m_dir.path()));
+        if (!ws->readSite().ok() || !ws->connect().ok())
+            return nullptr;
+        return ws;
+    }
+
+    void addAccount(const QString &name, const QString &storedPassword, const QString &unit = QString(),
+                    const QString &anbar = QStringLiteral("False"))
+    {
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("INSERT INTO user_pas (\"user name\", password, shahrstan, v_anbar, \"all\") "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {name, storedPassword, unit, anbar, QStringLiteral("true")})
+                    .ok());
+    }
+
+    QStringList sessions()
+    {
+        QStringList out;
+        (void)m_t->db().exec(QStringLiteral("SELECT \"user\", \"computer-name\", password, date_sabt FROM user2 ORDER BY \"ID\""), {},
+                             [&](const QSqlQuery &q) {
+                                 out << q.value(0).toString() + u'|' + q.value(2).toString() + u'|'
+                                         + q.value(3).toString();
+                             });
+        return out;
+    }
+
+    QString storedPassword(const QString &name)
+    {
+        QString out;
+        (void)m_t->db().exec(QStringLiteral("SELECT password FROM user_pas WHERE \"user name\" = ?"), {name},
+                             [&](const QSqlQuery &q) { out = q.value(0).toString(); });
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString why;
+        m_t = TestDatabase::create(engine, &why);
+        QVERIFY2(m_t, qPrintable(why));
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO masolin (sal, date) VALUES ('94', '1394/02/05')")).ok());
+        m_messages = ScriptedMessages();
+    }
+
+    void cleanup() { m_t.reset(); }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("rows");
+        const QString stamp = QStringLiteral("|1394/02/05");
+        QTest::newRow("maintenance account with no accounts")
+            << kMaintenance << kOverride << int(Login::Outcome::Accepted)
+            << QStringList{QStringLiteral("مدير سيستم|") + stamp};
+        QTest::newRow("maintenance name with another password")
+            << kMaintenance << QStringLiteral("1234") << int(Login::Outcome::Refused) << QStringList{};
+        QTest::newRow("blocking pass phrase does nothing") << kMaintenance << kBlocking << int(Login::Outcome::Blocked)
+                                                           << QStringList{};
+        QTest::newRow("blocking pass phrase for an account")
+            << QStringLiteral("ali") << kBlocking << int(Login::Outcome::Blocked) << QStringList{};
+        QTest::newRow("right password") << QStringLiteral("ali") << QStringLiteral("secret")
+                                        << int(Login::Outcome::Accepted) << QStringList{QStringLiteral("ali|") + stamp};
+        QTest::newRow("wrong password") << QStringLiteral("ali") << QStringLiteral("Secret")
+                                        << int(Login::Outcome::Refused) << QStringList{};
+        QTest::newRow("unknown name") << QStringLiteral("alireza") << QStringLiteral("secret")
+                                      << int(Login::Outcome::Refused) << QStringList{};
+        QTest::newRow("old plain-text password") << QStringLiteral("reza") << QStringLiteral("1234")
+                                                 << int(Login::Outcome::Accepted)
+                                                 << QStringList{QStringLiteral("reza|") + stamp};
+        QTest::newRow("unreadable hash refused") << QStringLiteral("broken") << QStringLiteral("x")
+                                                 << int(Login::Outcome::Refused) << QStringList{};
+    }
+
+    void outcomes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, rows);
+        addAccount(QStringLiteral("ali"), PasswordHash::hash(QStringLiteral("secret"), PasswordHash::minimum()));
+        addAccount(QStringLiteral("reza"), QStringLiteral("1234"));
+        addAccount(QStringLiteral("broken"), QStringLiteral("$argon2id$v=19$garbage"));
+        auto ws = workstation();
+        QVERIFY(ws);
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        const Login::Result r = login.logIn(name, password);
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(r.message, outcome == int(Login::Outcome::Refused) ? Login::kNoSuchUser : QString());
+        QCOMPARE(sessions(), rows);
+        QCOMPARE(ws->user().isLoggedIn(), outcome == int(Login::Outcome::Accepted));
+        // The typed password is never stored; a plain-text one is replaced by a hash.
+        QVERIFY(!PasswordHash::isHash(storedPassword(QStringLiteral("reza")))
+                || (name == u"reza" && PasswordHash::verify(storedPassword(QStringLiteral("reza")), password)));
+    }
+
+    void sameUserOnTwoWorkstationsLeavesOneRow()
+    {
+        addAccount(QStringLiteral("ali"), PasswordHash::hash(QStringLiteral("secret"), PasswordHash::minimum()));
+        auto first = workstation();
+        auto second = workstation();
+        Login a(*first);
+        Login b(*second);
+        QVERIFY(a.open().ok());
+        QVERIFY(b.open().ok());
+        QCOMPARE(int(a.logIn(QStringLiteral("ali"), QStringLiteral("secret")).outcome), int(Login::Outcome::Accepted));
+        m_clock.set(m_clock.now().addSecs(60));
+        QCOMPARE(int(b.logIn(QStringLiteral("ali"), QStringLiteral("secret")).outcome), int(Login::Outcome::Accepted));
+        QCOMPARE(sessions().size(), 1);
+        // A refused try by someone else removes nobody's row.
+        QCOMPARE(int(a.logIn(QStringLiteral("ali"), QStringLiteral("wrong")).outcome), int(Login::Outcome::Refused));
+        QCOMPARE(sessions().size(), 1);
+    }
+
+    void maintenanceRowsArePurgedTogether()
+    {
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO user2 (\"user\") VALUES (?), (?), (?)"),
+                               {CurrentUser::kMaintenanceName, kMaintenance, QStringLiteral("other")}).ok());
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QCOMPARE(int(login.logIn(kMaintenance, kOverride).outcome), int(Login::Outcome::Accepted));
+        QCOMPARE(sessions(), (QStringList{QStringLiteral("other||"), QStringLiteral("مدير سيستم||1394/02/05")}));
+        QVERIFY(ws->user().isMaintenance());
+        QVERIFY(ws->user().hasRight(QStringLiteral("v_anbar")));
+    }
+
+    void rightsAreExactlyTrue()
+    {
+        addAccount(QStringLiteral("ali"), QStringLiteral("p"), QStringLiteral("شهرستان"), QStringLiteral("True"));
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QCOMPARE(int(login.logIn(QStringLiteral("ali"), QStringLiteral("p")).outcome), int(Login::Outcome::Accepted));
+        QVERIFY(ws->user().hasRight(QStringLiteral("v_anbar")));
+        QVERIFY(!ws->user().hasRight(QStringLiteral("all"))); // "true" in lower case
+        QVERIFY(!ws->user().hasRight(QStringLiteral("v_havale"))); // empty
+        QVERIFY(!ws->user().isMaintenance());
+        QCOMPARE(ws->user().unit(), QStringLiteral("شهرستان"));
+    }
+
+    void maintenanceNeedsItsSettings()
+    {
+        auto ws = workstation();
+        SiteSettings bare;
+        bare.addSite({QStringLiteral("t"), QStringLiteral("server.txt"), QString(), QString(), QString()});
+        Workstation plain(m_clock, m_messages, bare, QDir(m_dir.path()));
+        QVERIFY(plain.readSite().ok());
+        QVERIFY(plain.connect().ok());
+        Login login(plain);
+        QVERIFY(login.open().ok());
+        QCOMPARE(int(login.logIn(QString(), QString()).outcome), int(Login::Outcome::Refused));
+        QVERIFY(!login.isKnownName(QString()));
+    }
+
+    void emptyNamesAreRemovedOnOpen()
+    {
+        addAccount(QString(), QStringLiteral("a"));
+        addAccount(QString(), QStringLiteral("b"));
+        addAccount(QStringLiteral("ali"), QStringLiteral("c"));
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO user_pas (password) VALUES ('d')")).ok());
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QCOMPARE(login.accounts().count(), 1);
+        QVERIFY(login.isKnownName(QStringLiteral("ali")));
+        QVERIFY(!login.isKnownName(QStringLiteral("al")));
+        QVERIFY(login.isValidPair(QStringLiteral("ali"), QStringLiteral("c")));
+        QVERIFY(login.isValidPair(QStringLiteral("anyone"), kOverride));
+    }
+
+    void failedSessionWriteLeavesNothingHalfDone()
+    {
+        addAccount(QStringLiteral("reza"), QStringLiteral("1234"));
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QVERIFY(m_t->db().exec(QStringLiteral("DROP TABLE user2")).ok());
+        const Login::Result r = login.logIn(QStringLiteral("reza"), QStringLiteral("1234"));
+        QCOMPARE(int(r.outcome), int(Login::Outcome::Failed));
+        QVERIFY(!r.message.isEmpty());
+        QVERIFY(!ws->user().isLoggedIn());
+        QCOMPARE(storedPassword(QStringLiteral("reza")), QStringLiteral("1234")); // re-hash rolled back
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_login.moc"
