@@ -11,10 +11,7 @@ const QString kPassword = QStringLiteral("password");
 
 } // namespace
 
-Login::Login(Workstation &workstation)
-    : m_ws(workstation), m_accounts(workstation.db(), QStringLiteral("user_pas"))
-{
-}
+Login::Login(Workstation &workstation) : m_ws(workstation) {}
 
 PasswordHash::Cost Login::cost() const
 {
@@ -31,7 +28,8 @@ Status Login::open()
                             {QString()});
         !st.ok())
         return st;
-    return m_accounts.open();
+    m_accounts = std::make_unique<RecordSet>(db, QStringLiteral("user_pas"));
+    return m_accounts->open();
 }
 
 bool Login::isOverride(const QString &password) const
@@ -48,12 +46,14 @@ bool Login::isMaintenanceLogin(const QString &name, const QString &password) con
 
 bool Login::isKnownName(const QString &name) const
 {
+    if (!isOpen())
+        return false;
     const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
     if (!maintenance.isEmpty() && name == maintenance)
         return true;
-    const int c = m_accounts.fieldIndex(kUserName);
-    for (int i = 0; i < m_accounts.count(); ++i) {
-        if (m_accounts.valueAt(i, c).toString() == name)
+    const int c = m_accounts->fieldIndex(kUserName);
+    for (int i = 0; i < m_accounts->count(); ++i) {
+        if (m_accounts->valueAt(i, c).toString() == name)
             return true;
     }
     return false;
@@ -61,12 +61,14 @@ bool Login::isKnownName(const QString &name) const
 
 int Login::findAccount(const QString &name, const QString &password) const
 {
-    const int nameCol = m_accounts.fieldIndex(kUserName);
-    const int passCol = m_accounts.fieldIndex(kPassword);
-    for (int i = 0; i < m_accounts.count(); ++i) {
-        if (m_accounts.valueAt(i, nameCol).toString() != name)
+    if (!isOpen())
+        return -1;
+    const int nameCol = m_accounts->fieldIndex(kUserName);
+    const int passCol = m_accounts->fieldIndex(kPassword);
+    for (int i = 0; i < m_accounts->count(); ++i) {
+        if (m_accounts->valueAt(i, nameCol).toString() != name)
             continue;
-        const QString stored = m_accounts.valueAt(i, passCol).toString();
+        const QString stored = m_accounts->valueAt(i, passCol).toString();
         const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password) : stored == password;
         if (match)
             return i;
@@ -85,6 +87,8 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     if (!blocking.isEmpty() && password == blocking)
         return {Outcome::Blocked, {}};
 
+    if (!isOpen())
+        return {Outcome::Failed, QStringLiteral("جدول كاربران باز نيست")};
     if (isMaintenanceLogin(name, password)) {
         if (Status st = recordSession(CurrentUser::kMaintenanceName, name, -1, false, password); !st.ok())
             return {Outcome::Failed, st.message()};
@@ -96,18 +100,18 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     if (row < 0)
         return {Outcome::Refused, kNoSuchUser};
     QHash<QString, QVariant> account;
-    for (int c = 0; c < m_accounts.fields().size(); ++c)
-        account.insert(m_accounts.fields()[c].name, m_accounts.valueAt(row, c));
+    for (int c = 0; c < m_accounts->fields().size(); ++c)
+        account.insert(m_accounts->fields()[c].name, m_accounts->valueAt(row, c));
     const int id = account.value(Schema::kKey).toInt();
     const bool rehash = !PasswordHash::isHash(account.value(kPassword).toString());
     if (Status st = recordSession(name, name, row, rehash, password); !st.ok())
         return {Outcome::Failed, st.message()};
     if (rehash) {
-        (void)m_accounts.refresh();
-        if (m_accounts.locate(Schema::kKey, id))
-            account.insert(kPassword, m_accounts.value(kPassword));
+        (void)m_accounts->refresh();
+        if (m_accounts->locate(Schema::kKey, id))
+            account.insert(kPassword, m_accounts->value(kPassword));
     }
-    m_accounts.locate(Schema::kKey, id);
+    m_accounts->locate(Schema::kKey, id);
     m_ws.user().set(name, id, account, m_ws.computerName(), isOverride(password));
     return {Outcome::Accepted, {}};
 }
@@ -118,7 +122,7 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
     Database &db = m_ws.db();
     const Dialect &d = db.dialect();
     const QString unit = accountRow >= 0
-        ? m_accounts.valueAt(accountRow, m_accounts.fieldIndex(QStringLiteral("shahrstan"))).toString()
+        ? m_accounts->valueAt(accountRow, m_accounts->fieldIndex(QStringLiteral("shahrstan"))).toString()
         : QString();
 
     Transaction tx(db);
@@ -139,7 +143,7 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
         newHash = PasswordHash::hash(password, cost());
         if (newHash.isEmpty())
             return Status::failure(QStringLiteral("ساخت رمز عبور امن ممكن نشد"));
-        const int id = m_accounts.valueAt(accountRow, m_accounts.fieldIndex(Schema::kKey)).toInt();
+        const int id = m_accounts->valueAt(accountRow, m_accounts->fieldIndex(Schema::kKey)).toInt();
         if (Status st = db.exec(d.update(QStringLiteral("user_pas"), {kPassword}), {newHash, id}); !st.ok())
             return st;
     }

@@ -4,6 +4,8 @@
 #include "recordset.h"
 #include "status.h"
 
+#include <memory>
+
 class Workstation;
 
 // Checking a name and password against the accounts, and recording an
@@ -28,9 +30,10 @@ public:
 
     explicit Login(Workstation &workstation);
 
-    // Removes accounts without a name, then reads the accounts.
+    // Removes accounts without a name, then reads the accounts (again).
     Status open();
-    RecordSet &accounts() { return m_accounts; }
+    bool isOpen() const { return m_accounts && m_accounts->isOpen(); }
+    RecordSet &accounts() { return *m_accounts; }
 
     // The name of an account, or the maintenance name.
     bool isKnownName(const QString &name) const;
@@ -49,5 +52,6 @@ private:
     PasswordHash::Cost cost() const;
 
     Workstation &m_ws;
-    RecordSet m_accounts;
+    // Made when opened: the database is not there before start-up connects.
+    std::unique_ptr<RecordSet> m_accounts;
 };
