@@ -90,6 +90,7 @@ LoginScreen::LoginScreen(Workstation &workstation, QWidget *parent)
     centre->addWidget(panel, 0, 0, Qt::AlignCenter);
 
     m_notification = new Notification(this);
+    m_user->installEventFilter(this);
 
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, m_logInButton);
@@ -164,8 +165,29 @@ void LoginScreen::paint(QLineEdit *box, bool good)
     box->setStyleSheet(box->text().isEmpty() ? QString() : (good ? kGood : kUnknown));
 }
 
+void LoginScreen::applyKeyboardRule()
+{
+    if (m_ws.isConnected())
+        m_keyboard.apply(m_ws.organisation().keyboardRule());
+}
+
+bool LoginScreen::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        applyKeyboardRule();
+    return QWidget::event(event);
+}
+
+bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_user && event->type() == QEvent::MouseButtonPress)
+        applyKeyboardRule();
+    return QWidget::eventFilter(watched, event);
+}
+
 void LoginScreen::userChanged(const QString &text)
 {
+    applyKeyboardRule();
     const bool known = m_login.isKnownName(text);
     paint(m_user, known);
     if (known)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboardrule.h"
 #include "login.h"
 
 #include <QTimer>
@@ -42,6 +43,8 @@ Q_SIGNALS:
     void exitRequested();
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -52,6 +55,7 @@ private:
     void checkPassword();
     void logIn();
     void paint(QLineEdit *box, bool good);
+    void applyKeyboardRule();
 
     Workstation &m_ws;
     Login m_login;
@@ -66,5 +70,6 @@ private:
     QTimer m_clockTimer;
     QTimer m_passwordPause;
     QTimer m_handOver;
+    KeyboardRule m_keyboard;
     bool m_busy = false;
 };
