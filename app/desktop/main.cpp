@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
 
     Screens screens(workstation);
     QObject::connect(&guard, &SingleInstance::activationRequested, &screens, &Screens::bringForward);
+    QObject::connect(&screens, &Screens::quitRequested, &app, &QApplication::quit);
     screens.start();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class LoginScreen;
+class MainWindow;
 class StartupWindow;
 class Workstation;
 
@@ -21,9 +22,16 @@ public:
 
     StartupWindow &startup() const { return *m_startup; }
     LoginScreen &login() const { return *m_login; }
+    MainWindow &main() const { return *m_main; }
+
+Q_SIGNALS:
+    // The program should end (an exit command was confirmed).
+    void quitRequested();
 
 private:
     Workstation &m_ws;
+    // In the order of creation.
     StartupWindow *m_startup;
     LoginScreen *m_login;
+    MainWindow *m_main;
 };
