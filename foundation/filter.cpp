@@ -292,6 +292,18 @@ QList<int> Compiled::likeColumns() const
     return cols;
 }
 
+QList<int> Compiled::columns() const
+{
+    QList<int> cols;
+    for (const auto &group : m_anyOf) {
+        for (const Term &t : group) {
+            if (!cols.contains(t.column))
+                cols << t.column;
+        }
+    }
+    return cols;
+}
+
 bool Compiled::test(const Term &t, const RowSource &rows, int row) const
 {
     const QVariant &v = rows.cell(row, t.column);

@@ -71,6 +71,8 @@ public:
     bool isEmpty() const { return m_anyOf.empty(); }
     bool matches(const RowSource &rows, int row) const;
     QList<int> likeColumns() const;
+    // Every column a clause reads.
+    QList<int> columns() const;
 
 private:
     struct Term

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,13 +24,35 @@ QString tooLongMessage(const FieldDef &f)
 class RecordSet::Source final : public Filter::RowSource
 {
 public:
-    explicit Source(const RecordSet &rs) : m_rs(rs) {}
-    const QVariant &cell(int row, int column) const override { return m_rs.m_rows[row][column]; }
-    const QString &foldedCell(int row, int column) const override { return m_rs.m_folded[column][row]; }
+    explicit Source(const RecordSet &rs)
+        : m_cells(rs.m_def.fields.size(), nullptr), m_folded(rs.m_def.fields.size(), nullptr)
+    {
+        for (auto it = rs.m_columnCache.cbegin(); it != rs.m_columnCache.cend(); ++it)
+            m_cells[it.key()] = &it.value();
+        for (auto it = rs.m_folded.cbegin(); it != rs.m_folded.cend(); ++it)
+            m_folded[it.key()] = &it.value();
+    }
+    const QVariant &cell(int row, int column) const override { return (*m_cells[column])[row]; }
+    const QString &foldedCell(int row, int column) const override { return (*m_folded[column])[row]; }
 
 private:
-    const RecordSet &m_rs;
+    std::vector<const QList<QVariant> *> m_cells;
+    std::vector<const QStringList *> m_folded;
 };
+
+namespace {
+
+// A copy whose characters live next to those of its neighbours.
+QVariant compactCopy(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        return QString(s.constData(), s.size());
+    }
+    return v;
+}
+
+} // namespace
 
 RecordSet::RecordSet(Database &db, const QString &table, const QString &orderBy)
     : m_db(db), m_writeTable(table), m_orderBy(orderBy)
@@ -154,6 +177,7 @@ Status RecordSet::open()
     m_rows = std::move(rows);
     m_state = State::Browse;
     m_folded.clear();
+    m_columnCache.clear();
     m_orderField.clear();
     // Keep the filter text; it was valid for these columns before.
     Filter::Expression expr;
@@ -169,6 +193,7 @@ void RecordSet::close()
     m_rows.clear();
     m_visible.clear();
     m_folded.clear();
+    m_columnCache.clear();
     m_current = -1;
     m_buffer.clear();
     m_changed.clear();
@@ -226,9 +251,18 @@ Status RecordSet::sum(const QString &field, qint64 *total) const
     return Status::success();
 }
 
-void RecordSet::ensureFolded(const QList<int> &columns) const
+void RecordSet::ensureCaches(const QList<int> &columns, const QList<int> &likeColumns) const
 {
     for (int c : columns) {
+        if (m_columnCache.contains(c))
+            continue;
+        QList<QVariant> values;
+        values.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            values << compactCopy(row[c]);
+        m_columnCache.insert(c, std::move(values));
+    }
+    for (int c : likeColumns) {
         if (m_folded.contains(c))
             continue;
         QStringList folded;
@@ -239,8 +273,15 @@ void RecordSet::ensureFolded(const QList<int> &columns) const
     }
 }
 
-void RecordSet::refoldRow(int row)
+void RecordSet::refreshCaches(int row)
 {
+    for (auto it = m_columnCache.begin(); it != m_columnCache.end(); ++it) {
+        const QVariant v = compactCopy(m_rows[row][it.key()]);
+        if (row < it.value().size())
+            it.value()[row] = v;
+        else
+            it.value() << v;
+    }
     for (auto it = m_folded.begin(); it != m_folded.end(); ++it) {
         const QString text = Filter::fold(m_rows[row][it.key()].toString());
         if (row < it.value().size())
@@ -252,7 +293,7 @@ void RecordSet::refoldRow(int row)
 
 void RecordSet::rebuildVisible(int keepRow)
 {
-    ensureFolded(m_filter.likeColumns());
+    ensureCaches(m_filter.columns(), m_filter.likeColumns());
     QList<int> order;
     order.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
@@ -425,7 +466,7 @@ Status RecordSet::post()
             m_derive(m_buffer);
         m_rows << m_buffer;
         const int row = int(m_rows.size()) - 1;
-        refoldRow(row);
+        refreshCaches(row);
         m_state = State::Browse;
         m_changed.clear();
         // The new row stays in view even if the filter would not show it.
@@ -451,7 +492,7 @@ Status RecordSet::post()
     if (m_derive)
         m_derive(m_buffer);
     m_rows[row] = m_buffer;
-    refoldRow(row);
+    refreshCaches(row);
     m_state = State::Browse;
     m_changed.clear();
     return Status::success();
@@ -481,6 +522,8 @@ Status RecordSet::remove()
         return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
     m_rows.removeAt(row);
     for (auto it = m_folded.begin(); it != m_folded.end(); ++it)
+        it.value().removeAt(row);
+    for (auto it = m_columnCache.begin(); it != m_columnCache.end(); ++it)
         it.value().removeAt(row);
     const int at = m_current;
     m_visible.removeAt(at);

@@ -92,8 +92,10 @@ private:
     QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
     QVariant toBound(const FieldDef &f, const QVariant &v) const;
     void rebuildVisible(int keepRow);
-    void ensureFolded(const QList<int> &columns) const;
-    void refoldRow(int row);
+    // Copies of the columns the filter reads, kept side by side in memory
+    // so that a keystroke's pass over many rows stays fast.
+    void ensureCaches(const QList<int> &columns, const QList<int> &likeColumns) const;
+    void refreshCaches(int row);
     int currentRow() const { return hasCurrent() ? m_visible[m_current] : -1; }
     bool isWritable(int column) const;
 
@@ -112,6 +114,7 @@ private:
     QString m_filterText;
     Filter::Compiled m_filter;
     QString m_orderField;
+    mutable QHash<int, QList<QVariant>> m_columnCache;
     mutable QHash<int, QStringList> m_folded;
 
     Row m_buffer;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "status.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+class Database;
+
+// Made-up but realistic register contents for benchmarks. The same seed
+// always gives the same rows.
+namespace BenchData {
+
+// About 500 distinct company names: Persian words with inner blanks, some
+// written with the Arabic yeh and kaf (ي ك) instead of the Persian ones
+// (ی ک), and a few carrying a Latin trade name.
+QStringList companyNames(quint32 seed);
+
+// Inserts `count` contracts into seporde in one transaction, through one
+// prepared INSERT whose bound values are replaced for every row. Contract
+// dates are yyyy/mm/dd date strings of the years 1394 to 1403; amounts go
+// up to 10^12.
+Status fillContracts(Database &db, int count, quint32 seed);
+
+} // namespace BenchData
