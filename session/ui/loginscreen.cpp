@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "notification.h"
 #include "persiancalendar.h"
+#include "shell.h"
 #include "workstation.h"
 
 #include <QAction>
@@ -116,7 +117,7 @@ LoginScreen::LoginScreen(Workstation &workstation, QWidget *parent)
 
     m_clockTimer.setInterval(200);
     connect(&m_clockTimer, &QTimer::timeout, this, [this] {
-        m_clock->setText(QLocale().toString(m_ws.clock().now().time(), QLocale::LongFormat));
+        m_clock->setText(Shell::longTime(m_ws.clock().now().time()));
     });
 
     m_handOver.setInterval(1);
@@ -134,7 +135,7 @@ LoginScreen::LoginScreen(Workstation &workstation, QWidget *parent)
 void LoginScreen::prepare()
 {
     m_date->setText(PersianCalendar::displayDate(m_ws.clock().today()));
-    m_clock->setText(QLocale().toString(m_ws.clock().now().time(), QLocale::LongFormat));
+    m_clock->setText(Shell::longTime(m_ws.clock().now().time()));
     m_clockTimer.start();
     m_user->clear();
     m_password->clear();

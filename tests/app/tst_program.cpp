@@ -23,6 +23,16 @@ private:
     FixedClock m_clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
     ScriptedMessages m_messages;
 
+    // With DEPOSIT_SCREENSHOTS=FOLDER the test also saves what the user sees (for the README).
+    static void snapshot(QWidget &window, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("DEPOSIT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QVERIFY(window.grab().save(QDir(folder).filePath(name)));
+    }
+
     void write(const QString &name, const QByteArray &bytes)
     {
         QFile f(m_dir.filePath(name));
@@ -61,9 +71,12 @@ private Q_SLOTS:
         screens.login().userBox()->setText(QStringLiteral("مدير")); // typed; keyClicks knows only ASCII
         QTRY_VERIFY(screens.login().passwordBox()->hasFocus());
         QTest::keyClicks(screens.login().passwordBox(), QStringLiteral("1234"));
+        snapshot(screens.login(), QStringLiteral("login.png"));
         QTest::keyClick(screens.login().passwordBox(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(screens.main().isVisible(), 10000);
         QVERIFY(!screens.login().isVisible());
+        QTest::qWait(300);
+        snapshot(screens.main(), QStringLiteral("main.png"));
         QVERIFY(screens.main().panelText(5).contains(QStringLiteral("مدير")));
         QVERIFY(screens.main().panelText(4).contains(QStringLiteral("1405/09/22")));
 
