@@ -36,6 +36,8 @@ public:
     static inline const QString kBlockingPassPhrase = QStringLiteral("blockingPassPhrase");
     static inline const QString kProvinceName = QStringLiteral("provinceName");
     static inline const QString kPasswordHashCost = QStringLiteral("passwordHashCost");
+    // Names above the signature titles of the refund sheet: refundSheetOfficial1..4.
+    static QString refundSheetOfficialKey(int n) { return QStringLiteral("refundSheetOfficial%1").arg(n); }
 
     static inline const QString kFileName = QStringLiteral("deposit.ini");
 
