@@ -4,6 +4,7 @@
 #include "passwordhash.h"
 #include "recordset.h"
 #include "testdatabase.h"
+#include "testworkstation.h"
 #include "workstation.h"
 
 #include <QtTest>
@@ -25,29 +26,22 @@ private:
     std::unique_ptr<TestDatabase> m_t;
     FixedClock m_clock{QDateTime(QDate(2016, 4, 24), QTime(8, 15))};
     ScriptedMessages m_messages;
-    QTemporaryDir m_dir;
 
-    std::unique_ptr<Workstation> workstation(const QString &computer = QString())
+    std::vector<std::unique_ptr<TestWorkstation>> m_stations;
+
+    // Another workstation of the office, with the installation's fixed values set.
+    Workstation *workstation()
     {
-        Q_UNUSED(computer);
         SiteSettings settings;
         settings.setValue(SiteSettings::kMaintenanceName, kMaintenance);
         settings.setValue(SiteSettings::kOverridePassword, kOverride);
         settings.setValue(SiteSettings::kBlockingPassPhrase, kBlocking);
-        settings.setValue(SiteSettings::kPasswordHashCost, QStringLiteral("minimum"));
-        settings.addSite({QStringLiteral("t"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-        QFile f(m_dir.filePath(QStringLiteral("server.txt")));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(m_t->connection().text().toUtf8());
-        f.close();
-        QFile id(m_dir.filePath(QStringLiteral("id.txt")));
-        id.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        id.write("t");
-        id.close();
-        auto ws = std::make_unique<Workstation>(m_clock, m_messages, settings, QDir(m_dir.path()));
-        if (!ws->readSite().ok() || !ws->connect().ok())
+        QString why;
+        auto station = TestWorkstation::create(*m_t, m_clock, m_messages, settings, &why);
+        if (!station)
             return nullptr;
-        return ws;
+        m_stations.push_back(std::move(station));
+        return &m_stations.back()->ws();
     }
 
     void addAccount(const QString &name, const QString &storedPassword, const QString &unit = QString(),
@@ -97,7 +91,11 @@ private Q_SLOTS:
         m_messages = ScriptedMessages();
     }
 
-    void cleanup() { m_t.reset(); }
+    void cleanup()
+    {
+        m_stations.clear();
+        m_t.reset();
+    }
 
     void outcomes_data()
     {
@@ -198,13 +196,10 @@ private Q_SLOTS:
 
     void maintenanceNeedsItsSettings()
     {
-        auto ws = workstation();
-        SiteSettings bare;
-        bare.addSite({QStringLiteral("t"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-        Workstation plain(m_clock, m_messages, bare, QDir(m_dir.path()));
-        QVERIFY(plain.readSite().ok());
-        QVERIFY(plain.connect().ok());
-        Login login(plain);
+        QString why;
+        auto plain = TestWorkstation::create(*m_t, m_clock, m_messages, SiteSettings(), &why);
+        QVERIFY2(plain, qPrintable(why));
+        Login login(plain->ws());
         QVERIFY(login.open().ok());
         QCOMPARE(int(login.logIn(QString(), QString()).outcome), int(Login::Outcome::Refused));
         QVERIFY(!login.isKnownName(QString()));

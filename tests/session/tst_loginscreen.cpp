@@ -4,6 +4,7 @@
 #include "notification.h"
 #include "passwordhash.h"
 #include "testdatabase.h"
+#include "testworkstation.h"
 #include "workstation.h"
 
 #include <QLineEdit>
@@ -20,8 +21,8 @@ private:
     std::unique_ptr<TestDatabase> m_t;
     FixedClock m_clock{QDateTime(QDate(2016, 4, 24), QTime(8, 15))};
     ScriptedMessages m_messages;
-    QTemporaryDir m_dir;
-    std::unique_ptr<Workstation> m_ws;
+    std::unique_ptr<TestWorkstation> m_station;
+    Workstation *m_ws = nullptr;
 
 private Q_SLOTS:
     void init()
@@ -33,26 +34,15 @@ private Q_SLOTS:
         for (const QString &name : {QStringLiteral("ali"), QStringLiteral("alireza")})
             QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO user_pas (\"user name\", password) VALUES (?, ?)"),
                                    {name, PasswordHash::hash(QStringLiteral("pw"), PasswordHash::minimum())}).ok());
-        SiteSettings settings;
-        settings.setValue(SiteSettings::kPasswordHashCost, QStringLiteral("minimum"));
-        settings.addSite({QStringLiteral("t"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-        QFile f(m_dir.filePath(QStringLiteral("server.txt")));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(m_t->connection().text().toUtf8());
-        f.close();
-        QFile id(m_dir.filePath(QStringLiteral("id.txt")));
-        QVERIFY(id.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        id.write("t");
-        id.close();
         m_messages = ScriptedMessages();
-        m_ws = std::make_unique<Workstation>(m_clock, m_messages, settings, QDir(m_dir.path()));
-        QVERIFY(m_ws->readSite().ok());
-        QVERIFY(m_ws->connect().ok());
+        m_station = TestWorkstation::create(*m_t, m_clock, m_messages, SiteSettings(), &why);
+        QVERIFY2(m_station, qPrintable(why));
+        m_ws = &m_station->ws();
     }
 
     void cleanup()
     {
-        m_ws.reset();
+        m_station.reset();
         m_t.reset();
     }
 
