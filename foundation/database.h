@@ -20,6 +20,8 @@
 //        "Integrated Security=SSPI" a trusted connection)
 //   Provider=ODBC;Dialect=postgresql|sqlserver;Driver={NAME};Server=...;...
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
+class Auditor;
+
 class Database
 {
 public:
@@ -57,11 +59,17 @@ public:
 
     QString errorText(const QSqlError &error) const;
 
+    // The change history of the audited tables; nullptr when none is kept
+    // (an older database without the history tables, or the admin tool).
+    void setAuditor(const Auditor *auditor) { m_auditor = auditor; }
+    const Auditor *auditor() const { return m_auditor; }
+
 private:
     ConnectionString m_connection;
     std::unique_ptr<Dialect> m_dialect;
     QString m_name;
     int m_transactionDepth = 0;
+    const Auditor *m_auditor = nullptr;
 };
 
 // Rolls back unless commit() succeeded.

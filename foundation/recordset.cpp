@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "amount.h"
+#include "audit.h"
 #include "database.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -437,6 +439,23 @@ bool RecordSet::isModified(const QString &field) const
     return m_changed.contains(fieldIndex(field));
 }
 
+QString RecordSet::historyText(int column, const QVariant &v) const
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (m_def.fields[column].type) {
+    case FieldType::Blob: return v.toByteArray().isEmpty() ? QString() : Auditor::kHidden;
+    case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+QString RecordSet::contractOf(const Row &row) const
+{
+    const int c = fieldIndex(QStringLiteral("gharardad"));
+    return c < 0 || (m_writeTable != u"seporde" && m_writeTable != u"riz_seporde") ? QString() : row[c].toString();
+}
+
 Status RecordSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
@@ -453,32 +472,28 @@ Status RecordSet::post()
         binds << toBound(f, m_buffer[c]);
     }
     const int keyColumn = fieldIndex(Schema::kKey);
+    const bool inserting = m_state == State::Insert;
+    const int row = inserting ? -1 : currentRow();
+    if (!inserting && keyColumn < 0 && !names.isEmpty())
+        return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
 
-    if (m_state == State::Insert) {
-        QVariant newKey;
+    // The change and its history are stored together or not at all.
+    const Auditor *auditor = m_db.auditor();
+    const bool audited = auditor && Auditor::audits(m_writeTable) && (inserting || !names.isEmpty());
+    std::optional<Transaction> tx;
+    if (audited) {
+        tx.emplace(m_db);
+        if (!tx->started().ok())
+            return tx->started();
+    }
+
+    QVariant newKey;
+    if (inserting) {
         Status st = m_db.exec(m_db.dialect().insertReturningKey(m_writeTable, names), binds,
                               [&](const QSqlQuery &q) { newKey = q.value(0); });
         if (!st.ok())
             return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
-        if (keyColumn >= 0)
-            m_buffer[keyColumn] = newKey.isNull() ? QVariant() : QVariant(newKey.toInt());
-        if (m_derive)
-            m_derive(m_buffer);
-        m_rows << m_buffer;
-        const int row = int(m_rows.size()) - 1;
-        refreshCaches(row);
-        m_state = State::Browse;
-        m_changed.clear();
-        // The new row stays in view even if the filter would not show it.
-        m_visible << row;
-        m_current = int(m_visible.size()) - 1;
-        return Status::success();
-    }
-
-    const int row = currentRow();
-    if (!names.isEmpty()) {
-        if (keyColumn < 0)
-            return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
+    } else if (!names.isEmpty()) {
         binds << m_rows[row][keyColumn].toInt();
         int affected = -1;
         Status st = m_db.exec(m_db.dialect().update(m_writeTable, names), binds, {}, &affected);
@@ -488,6 +503,41 @@ Status RecordSet::post()
             return Status::failure(
                 QStringLiteral("اين رکورد در جدول «%1» ديگر وجود ندارد؛ شايد كاربر ديگري آن را حذف كرده است")
                     .arg(m_writeTable));
+    }
+    if (audited) {
+        QList<Auditor::FieldChange> changes;
+        for (int c : std::as_const(columns)) {
+            const QString before = inserting ? QString() : historyText(c, m_rows[row][c]);
+            const QString after = historyText(c, m_buffer[c]);
+            if (before != after)
+                changes.append({m_def.fields[c].name, before, after});
+        }
+        const int id = inserting ? newKey.toInt() : m_rows[row][keyColumn].toInt();
+        if (inserting || !changes.isEmpty()) {
+            Status st = auditor->record(m_db, m_writeTable, id,
+                                        inserting ? Auditor::Action::Insert : Auditor::Action::Update,
+                                        contractOf(m_buffer), changes);
+            if (!st.ok())
+                return st;
+        }
+        if (Status st = tx->commit(); !st.ok())
+            return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
+    }
+
+    if (inserting) {
+        if (keyColumn >= 0)
+            m_buffer[keyColumn] = newKey.isNull() ? QVariant() : QVariant(newKey.toInt());
+        if (m_derive)
+            m_derive(m_buffer);
+        m_rows << m_buffer;
+        const int added = int(m_rows.size()) - 1;
+        refreshCaches(added);
+        m_state = State::Browse;
+        m_changed.clear();
+        // The new row stays in view even if the filter would not show it.
+        m_visible << added;
+        m_current = int(m_visible.size()) - 1;
+        return Status::success();
     }
     if (m_derive)
         m_derive(m_buffer);
@@ -517,9 +567,32 @@ Status RecordSet::remove()
     const int keyColumn = fieldIndex(Schema::kKey);
     if (keyColumn < 0)
         return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
-    Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {m_rows[row][keyColumn].toInt()});
+    const Auditor *auditor = m_db.auditor();
+    const bool audited = auditor && Auditor::audits(m_writeTable);
+    std::optional<Transaction> tx;
+    if (audited) {
+        tx.emplace(m_db);
+        if (!tx->started().ok())
+            return tx->started();
+    }
+    const int id = m_rows[row][keyColumn].toInt();
+    Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {id});
     if (!st.ok())
         return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
+    if (audited) {
+        QList<Auditor::FieldChange> changes;
+        for (int c = 0; c < m_def.fields.size(); ++c) {
+            const QString before = historyText(c, m_rows[row][c]);
+            if (c != keyColumn && isWritable(c) && !before.isEmpty())
+                changes.append({m_def.fields[c].name, before, QString()});
+        }
+        if (Status rec = auditor->record(m_db, m_writeTable, id, Auditor::Action::Delete, contractOf(m_rows[row]),
+                                         changes);
+            !rec.ok())
+            return rec;
+        if (Status done = tx->commit(); !done.ok())
+            return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, done.message()));
+    }
     m_rows.removeAt(row);
     for (auto it = m_folded.begin(); it != m_folded.end(); ++it)
         it.value().removeAt(row);

@@ -98,6 +98,8 @@ private:
     void refreshCaches(int row);
     int currentRow() const { return hasCurrent() ? m_visible[m_current] : -1; }
     bool isWritable(int column) const;
+    QString historyText(int column, const QVariant &value) const;
+    QString contractOf(const Row &row) const;
 
     Database &m_db;
     TableDef m_def;

@@ -70,6 +70,14 @@ QList<TableDef> buildTables()
           text("c", 4), text("d", 4), text("e", 4), text("f", 4), text("g", 4),
           text("h", 4), text("sh_name", 20), text("t_name", 10), text("tik", 4),
           text("sanad", 50), typed("mablagh_sep_kol", FieldType::Decimal)}},
+        // The change history: one row per change, one row per changed field.
+        {QStringLiteral("audit_log"),
+         {typed("ID", FieldType::Key), text("user", 50), text("computer", 50), text("date", 50),
+          typed("time", FieldType::DateTime), text("table_name", 50), typed("row_id", FieldType::Integer),
+          text("action", 10), text("contract", 20)}},
+        {QStringLiteral("audit_field"),
+         {typed("ID", FieldType::Key), typed("log_id", FieldType::Integer), text("field", 50),
+          text("old_value", 4000), text("new_value", 4000)}},
     };
 }
 
@@ -107,6 +115,11 @@ const TableDef *table(const QString &name)
     return nullptr;
 }
 
+bool isOptional(const QString &table)
+{
+    return table == u"audit_log" || table == u"audit_field";
+}
+
 const QList<IndexDef> &indexes()
 {
     static const QList<IndexDef> all = {
@@ -119,6 +132,11 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_user2_user"), QStringLiteral("user2"), {QStringLiteral("user")}},
         {QStringLiteral("ix_sherkat_cod"), QStringLiteral("sherkat"), {QStringLiteral("cod_sherkat")}},
         {QStringLiteral("ix_user_pas_name"), QStringLiteral("user_pas"), {QStringLiteral("user name")}},
+        {QStringLiteral("ix_audit_log_row"), QStringLiteral("audit_log"),
+         {QStringLiteral("table_name"), QStringLiteral("row_id")}},
+        {QStringLiteral("ix_audit_log_date"), QStringLiteral("audit_log"), {QStringLiteral("date")}},
+        {QStringLiteral("ix_audit_log_contract"), QStringLiteral("audit_log"), {QStringLiteral("contract")}},
+        {QStringLiteral("ix_audit_field_log"), QStringLiteral("audit_field"), {QStringLiteral("log_id")}},
     };
     return all;
 }

@@ -43,6 +43,9 @@ inline const QString kKey = QStringLiteral("ID");
 const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
 const QList<IndexDef> &indexes();
+// Tables an older database may lack without stopping the program (the
+// change history); `deposit-admin init` adds them.
+bool isOptional(const QString &table);
 
 // The companies query: the sherkat rows with their name stripped of blanks,
 // ordered by code. The computed column is read-only.

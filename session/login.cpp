@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "audit.h"
 #include "clock.h"
 #include "database.h"
 #include "workstation.h"
@@ -146,6 +147,12 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
         const int id = m_accounts->valueAt(accountRow, m_accounts->fieldIndex(Schema::kKey)).toInt();
         if (Status st = db.exec(d.update(QStringLiteral("user_pas"), {kPassword}), {newHash, id}); !st.ok())
             return st;
+        if (const Auditor *auditor = db.auditor()) {
+            if (Status st = auditor->record(db, QStringLiteral("user_pas"), id, Auditor::Action::Update, QString(),
+                                            {{kPassword, Auditor::kHidden, Auditor::kHidden}});
+                !st.ok())
+                return st;
+        }
     }
     const QStringList columns{QStringLiteral("user"), kPassword, QStringLiteral("date_sabt"),
                               QStringLiteral("time_sabt"), QStringLiteral("computer-name"), QStringLiteral("vahed")};

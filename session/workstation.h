@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit.h"
 #include "currentuser.h"
 #include "database.h"
 #include "organisation.h"
@@ -34,6 +35,8 @@ public:
 
     const SiteConnection &site() const { return m_site; }
     const QString &connectionString() const { return m_site.connectionString; }
+    // Whether this database keeps the change history (an older one may lack its tables).
+    bool keepsHistory() const { return m_auditor != nullptr; }
     bool isConnected() const { return m_db && m_db->isOpen() && m_org && m_org->isOpen(); }
     Database &db() const { return *m_db; }
     Organisation &organisation() const { return *m_org; }
@@ -54,6 +57,7 @@ private:
     QDir m_workingDir;
     QString m_settingsError;
     SiteConnection m_site;
+    std::unique_ptr<Auditor> m_auditor;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Organisation> m_org;
     CurrentUser m_user;

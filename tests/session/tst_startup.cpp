@@ -130,6 +130,24 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Secret77")));
     }
 
+    void olderDatabaseWithoutHistoryStillStarts()
+    {
+        write(m_dir.filePath(QStringLiteral("id.txt")), "local");
+        makeDatabase(true, QStringLiteral("95"));
+        {
+            Database db{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
+            QVERIFY(db.open().ok());
+            QVERIFY(db.exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        }
+        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
+        StartupWindow window(ws);
+        QSignalSpy handOver(&window, &StartupWindow::handOver);
+        start(ws, window, handOver);
+        QCOMPARE(window.phase(), StartupWindow::Phase::Running);
+        QVERIFY(!ws.keepsHistory());
+        QVERIFY(m_messages.shown.isEmpty());
+    }
+
     void dateStamp_data()
     {
         QTest::addColumn<QString>("sal");
@@ -160,6 +178,7 @@ private Q_SLOTS:
         QVERIFY(m_messages.shown.isEmpty());
         QCOMPARE(ws.currentDate(), stamp);
         QCOMPARE(ws.site().caption, QStringLiteral("اداره نمونه"));
+        QVERIFY(ws.keepsHistory());
 
         Database check{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
         QVERIFY(check.open().ok());
