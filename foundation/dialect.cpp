@@ -156,13 +156,15 @@ QString Dialect::schemaScript() const
     return schemaStatements().join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
 }
 
-QString Dialect::selectAll(const TableDef &table, const QString &orderBy) const
+QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where) const
 {
     QStringList columns;
     for (const FieldDef &f : table.fields)
         columns << quote(f.name);
     QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + quote(table.name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + quote(orderBy);
     if (orderBy != Schema::kKey && table.field(Schema::kKey))

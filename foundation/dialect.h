@@ -33,7 +33,7 @@ public:
     // The schema as a script, one statement per line group, ';'-terminated.
     QString schemaScript() const;
 
-    QString selectAll(const TableDef &table, const QString &orderBy = QString()) const;
+    QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString()) const;
     // INSERT of the named columns that yields the new key as its one result row.
     virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
     QString update(const QString &table, const QStringList &columns) const;

@@ -217,6 +217,52 @@ Status parse(const QString &text, Expression *out)
     return Status::success();
 }
 
+Status toSqlSuperset(const Expression &expr, const QList<FieldDef> &fields,
+                     const std::function<QString(const QString &)> &quote, QString *where, QVariantList *binds)
+{
+    Compiled check;
+    if (Status st = Compiled::compile(expr, fields, &check); !st.ok())
+        return st;
+    QStringList groups;
+    QVariantList values;
+    for (const QList<Clause> &group : expr.anyOf) {
+        QStringList terms;
+        for (const Clause &c : group) {
+            if (c.op == Op::Like || c.op == Op::NotEqual)
+                continue; // left to the evaluation in memory
+            const FieldDef *f = nullptr;
+            for (const FieldDef &candidate : fields) {
+                if (candidate.name.compare(c.field, Qt::CaseInsensitive) == 0)
+                    f = &candidate;
+            }
+            if (!f || f->type == FieldType::DateTime || f->type == FieldType::Blob)
+                continue;
+            static const char *const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+            if (f->isNumeric()) {
+                qint64 whole = 0;
+                bool fractional = false;
+                long double real = 0;
+                if (!readNumber(c.literal, &whole, &fractional, &real) || fractional)
+                    continue;
+                values << QVariant(qlonglong(whole));
+            } else {
+                values << QVariant(c.literal);
+            }
+            terms << quote(f->name) + u' ' + QLatin1String(ops[int(c.op)]) + QStringLiteral(" ?");
+        }
+        if (terms.isEmpty()) {
+            // One group reads everything: so does the whole condition.
+            where->clear();
+            binds->clear();
+            return Status::success();
+        }
+        groups << u'(' + terms.join(QStringLiteral(" AND ")) + u')';
+    }
+    *where = groups.join(QStringLiteral(" OR "));
+    *binds = values;
+    return Status::success();
+}
+
 QString fold(const QString &text)
 {
     QString out = text;

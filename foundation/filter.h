@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,13 @@ public:
     // fold() of the cell's text, for like clauses.
     virtual const QString &foldedCell(int row, int column) const = 0;
 };
+
+// A condition for the database that selects every row the expression
+// selects, and perhaps more: its comparisons other than like, with bound
+// values. The expression itself still decides in memory, so the result is
+// the same on every engine. An empty `where` reads every row.
+Status toSqlSuperset(const Expression &expr, const QList<FieldDef> &fields,
+                     const std::function<QString(const QString &)> &quote, QString *where, QVariantList *binds);
 
 // An expression bound to the columns of one row set.
 class Compiled

@@ -93,19 +93,45 @@ bool RecordSet::isWritable(int column) const
     return table && table->field(f.name);
 }
 
+Status RecordSet::setReadCondition(const QString &filterText)
+{
+    Filter::Expression expr;
+    if (Status st = Filter::parse(filterText, &expr); !st.ok())
+        return st;
+    Filter::Compiled compiled;
+    if (Status st = Filter::Compiled::compile(expr, m_def.fields, &compiled); !st.ok())
+        return st;
+    if (m_def.name == Schema::kCompaniesQuery && !filterText.isEmpty())
+        return Status::failure(QStringLiteral("پرس و جوي شركت ها شرط خواندن نمي پذيرد"));
+    m_readCondition = filterText;
+    return Status::success();
+}
+
 Status RecordSet::open()
 {
     close();
     if (m_def.fields.isEmpty())
         return Status::failure(QStringLiteral("جدول «%1» شناخته نشده است").arg(m_def.name));
+    QString where;
+    QVariantList binds;
+    if (!m_readCondition.isEmpty()) {
+        Filter::Expression expr;
+        if (Status st = Filter::parse(m_readCondition, &expr); !st.ok())
+            return st;
+        const Dialect &d = m_db.dialect();
+        if (Status st = Filter::toSqlSuperset(expr, m_def.fields, [&d](const QString &n) { return d.quote(n); },
+                                              &where, &binds);
+            !st.ok())
+            return st;
+    }
     const QString sql = m_selectSql.isEmpty()
         ? (m_def.name == Schema::kCompaniesQuery ? m_db.dialect().companiesQuery()
-                                                 : m_db.dialect().selectAll(m_def, m_orderBy))
+                                                 : m_db.dialect().selectAll(m_def, m_orderBy, where))
         : m_selectSql;
     QList<Row> rows;
     QString bad;
     const int n = m_def.fields.size();
-    Status st = m_db.exec(sql, {}, [&](const QSqlQuery &q) {
+    Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
         Row row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) {

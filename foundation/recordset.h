@@ -36,6 +36,11 @@ public:
 
     Status open();
     void close();
+    // Reads only rows that may satisfy this filter text (its comparisons
+    // other than like go to the database with bound values); setFilter
+    // still decides what is shown. For large tables, such as the lines of
+    // one contract. Takes effect at the next open().
+    Status setReadCondition(const QString &filterText);
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
 
@@ -106,6 +111,7 @@ private:
     QString m_writeTable;
     QString m_orderBy;
     QString m_selectSql;
+    QString m_readCondition;
     std::function<void(Row &)> m_derive;
 
     State m_state = State::Closed;

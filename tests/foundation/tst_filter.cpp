@@ -126,6 +126,33 @@ private Q_SLOTS:
         QCOMPARE(codes(rs, QStringLiteral("cod_sherkat")), expected);
     }
 
+    // Reading only a superset from the database changes nothing that is shown.
+    void readConditionGivesTheSameRows_data() { contracts_data(); }
+
+    void readConditionGivesTheSameRows()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, expected);
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.setReadCondition(filter).ok());
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.totalCount() <= 4);
+        QVERIFY(rs.setFilter(filter).ok());
+        QCOMPARE(codes(rs, QStringLiteral("cod_sherkat")), expected);
+    }
+
+    void readConditionNarrowsTheRead()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.setReadCondition(QStringLiteral("gharardad = '100' and onvan_sherkat = 'ab'")).ok());
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.totalCount(), 1);
+        QVERIFY(rs.setReadCondition(QStringLiteral("onvan_sherkat Like '*ab*' or cod_sherkat = 2")).ok());
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.totalCount(), 4); // a like term reads its whole group
+        QVERIFY(!rs.setReadCondition(QStringLiteral("nosuch = 1")).ok());
+    }
+
     void badFilterKeepsRows_data()
     {
         QTest::addColumn<QString>("filter");
