@@ -9,7 +9,7 @@ packages=(
     fonts-noto-core
 )
 case "${1:-}" in
-    --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd xvfb xauth) ;;
+    --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth) ;;
     --run) packages+=(xvfb xauth) ;;
 esac
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "status.h"
+
+#include <QString>
+#include <QStringList>
+
+class Clock;
+class Database;
+class FileOpener;
+class RecordSet;
+
+// The "Excel" kind of the two treasury letters: stores the export's fixed
+// values back into the filtered deposit lines (riz_seporde), then writes
+// those lines to an .xls file and opens it.
+//
+// The write-back is one transaction: a two-character credit entry year
+// (sal_bestankari) gets its century, the nearest to today's Jalali year
+// ("94" in 1404 is 1394, "10" is 1410); a to f become ","; on request
+// mablagh_sep is copied into mablagh_sep_kol. If any row cannot be stored,
+// nothing is stored and no file is written. The file is the path text with
+// ".xls" appended (always, even after ".xls"); missing folders are made.
+class SpreadsheetExport
+{
+public:
+    struct Request
+    {
+        QStringList fields;         // fields of riz_seporde: the sheet's columns, in order
+        QString filter;             // filter text of the report's row source
+        QString path;               // text of the path box
+        QString integerFormat;      // number format of integer cells, e.g. "###############"
+        QString realFormat;         // and of real cells
+        bool copyAmountToTotal = false;
+    };
+
+    SpreadsheetExport(Database &db, const Clock &clock, FileOpener &opener);
+
+    Status run(const Request &request);
+    // The file written by the last successful run.
+    const QString &writtenFile() const { return m_written; }
+
+    // "لطفا مسير ايجاد فايل را وارد کنيد": run() answers this when the path text is blank.
+    static QString noPathMessage();
+    static bool hasPath(const QString &pathText) { return !pathText.trimmed().isEmpty(); }
+    static QString fileNameFor(const QString &pathText) { return pathText + QStringLiteral(".xls"); }
+
+private:
+    Status storeBack(RecordSet &rows, const Request &request);
+    Status writeFile(const RecordSet &rows, const Request &request, const QString &fileName);
+
+    Database &m_db;
+    const Clock &m_clock;
+    FileOpener &m_opener;
+    QString m_written;
+};

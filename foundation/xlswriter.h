@@ -1,0 +1,88 @@
+#pragma once
+
+#include "sharedstrings.h"
+#include "status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// Writes a workbook in the Excel 97-2003 binary format (.xls, BIFF8 inside a
+// compound file) with one worksheet, "Sheet 1", filled row by row from the
+// top. No caption row is added: the first row given is the first row of the
+// sheet.
+//
+// Cells, by the type held in the QVariant:
+//   int, qint64 and the other integer types: a number shown in the integer format;
+//   double or float: a number shown in the real format;
+//   QString: text (kept once in the shared string table);
+//   null or invalid, and empty text: no cell;
+//   anything else: its toString() as text.
+// Numbers in an .xls file are IEEE doubles: integers are exact up to 2^53
+// (9007199254740992); a larger qint64 arrives as the nearest double, e.g.
+// 999999999999999999 is read back as 1000000000000000000.
+//
+// Rows are encoded as they come (memory grows with the data, never with its
+// square); save() then writes the file in one pass.
+class XlsWriter
+{
+public:
+    static constexpr int kMaxRows = 65536;
+    static constexpr int kMaxColumns = 256;
+    static constexpr int kMaxTextLength = 32767;
+    static constexpr int kMaxFormatLength = 255;
+
+    XlsWriter();
+
+    // Number format codes of integer and of real cells, e.g. "###############".
+    void setNumberFormats(const QString &integer, const QString &real);
+    const QString &integerFormat() const { return m_integerFormat; }
+    const QString &realFormat() const { return m_realFormat; }
+
+    // Adds the next row of the sheet; cell i goes to column i.
+    void addRow(const QVariantList &cells);
+    int rowCount() const { return m_rowCount; }
+
+    // Writes the workbook to `path` through a temporary file in the same
+    // folder that replaces `path` only when complete: on any failure no file
+    // is left and the message names the file. The folder must exist.
+    Status save(const QString &path) const;
+
+    static QString sheetName() { return QStringLiteral("Sheet 1"); }
+    // The print footer: "Page <page number> of <page count>".
+    static QString footer() { return QStringLiteral("Page &P of &N"); }
+
+private:
+    struct PendingRow
+    {
+        quint16 row;
+        quint16 firstColumn;
+        quint16 endColumn;      // last column + 1
+        qsizetype cellBytes;    // size of the row's cell records in m_blockCells
+    };
+
+    void addNumber(quint16 row, quint16 column, quint16 xf, double value);
+    void flushBlock();
+    static qsizetype encodeBlock(const QList<PendingRow> &rows, const QByteArray &cells, QByteArray &out);
+
+    QByteArray workbookGlobals(qint64 *sheetOffsetAt) const;
+    QByteArray sheetHead(qint64 sheetStart, const QList<qsizetype> &dbcells) const;
+    static QByteArray sheetTail();
+
+    QString m_integerFormat;
+    QString m_realFormat;
+    SharedStrings m_strings;
+
+    QByteArray m_body;              // finished row blocks: ROW records, cells, DBCELL
+    QList<qsizetype> m_dbcells;     // position in m_body of each block's DBCELL
+    QList<PendingRow> m_pending;    // rows of the block being filled
+    QByteArray m_blockCells;
+
+    int m_rowCount = 0;
+    int m_firstRow = -1;            // rows and columns that hold cells
+    int m_lastRow = -1;
+    int m_firstColumn = kMaxColumns;
+    int m_endColumn = 0;
+    QString m_error;
+};
