@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libsodium-dev unixodbc-dev
-    fonts-noto-core
+    fonts-noto-core qt6-pdf-dev
 )
 case "${1:-}" in
     --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth) ;;

@@ -3,12 +3,21 @@
 #include "clock.h"
 #include "database.h"
 #include "demodata.h"
+#include "depositprintout.h"
 #include "dialect.h"
+#include "listreport.h"
 #include "passwordhash.h"
+#include "pdfexport.h"
+#include "reportbook.h"
+#include "reportfonts.h"
+#include "reportpages.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -17,7 +26,12 @@ const char *const kUsage =
     "  deposit-admin schema --dialect sqlite|postgresql|sqlserver\n"
     "  deposit-admin init --connection \"<connection string>\"\n"
     "  deposit-admin demo --connection \"<connection string>\" --password PASSWORD\n"
-    "  deposit-admin backup --connection \"Provider=SQLite;Data Source=FILE\" --out FILE\n";
+    "  deposit-admin backup --connection \"Provider=SQLite;Data Source=FILE\" --out FILE\n"
+    "  deposit-admin report companies|types --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report register --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report lines --contract G --company C --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report refund-sheet --line ID [--account A --bank B] --connection \"<connection string>\""
+    " --out FILE.pdf\n";
 
 struct Options
 {
@@ -27,6 +41,13 @@ struct Options
     QString out;
     QString password;
     QString cost;
+    QString list; // report: which list
+    // report lines / refund-sheet: the contract, or the refund line and what the bank panel would hold
+    std::optional<QString> contract;
+    std::optional<QString> company;
+    QString line;
+    std::optional<QString> account;
+    std::optional<QString> bank;
     QString error;
 };
 
@@ -66,6 +87,19 @@ Options parseOptions(const QStringList &args)
             next(&o.password);
         else if (a == u"--cost") // not in the usage text: "minimum" keeps tests fast
             next(&o.cost);
+        else if (o.command == u"report" && (a == u"--contract" || a == u"--company" || a == u"--account"
+                                            || a == u"--bank")) {
+            QString value;
+            next(&value);
+            std::optional<QString> &target = a == u"--contract" ? o.contract
+                : a == u"--company"                             ? o.company
+                : a == u"--account"                             ? o.account
+                                                                : o.bank;
+            target = value;
+        } else if (o.command == u"report" && a == u"--line")
+            next(&o.line);
+        else if (o.command == u"report" && o.list.isEmpty() && !a.startsWith(u'-'))
+            o.list = a;
         else
             o.error = describeUnknown(a);
         if (!o.error.isEmpty())
@@ -156,6 +190,76 @@ int demo(const Options &o, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+// The deposit register's list, a contract's deposit lines or a refund line's
+// refund sheet, as the deposit screens print them, as a PDF file.
+int depositReport(const Options &o, QTextStream &out, QTextStream &err)
+{
+    if (o.out.isEmpty())
+        return fail(err, QStringLiteral("--out is required"));
+    if (o.list == u"lines" && (!o.contract || !o.company))
+        return fail(err, QStringLiteral("report lines needs --contract and --company"));
+    bool lineOk = false;
+    const int line = o.line.toInt(&lineOk);
+    if (o.list == u"refund-sheet" && !lineOk)
+        return fail(err, QStringLiteral("report refund-sheet needs --line with the ID of a refund line"));
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+    Database db{ConnectionString(o.connection)};
+    if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
+        return rc;
+    ReportBook book;
+    DepositPrintout printout(book, db);
+    ReportPages pages;
+    Status st;
+    if (o.list == u"register") {
+        st = printout.registerList(&pages);
+    } else if (o.list == u"lines") {
+        st = printout.linesList(*o.contract, *o.company, &pages);
+    } else {
+        bool printed = false;
+        // The names above the signatures are the site's; this tool has none.
+        st = printout.refundSheet(line, o.account, o.bank, RefundSigners{}, &pages, &printed);
+        if (st.ok() && !printed)
+            return fail(err, QStringLiteral("line %1 has no date: a refund sheet is made only for a dated line").arg(line));
+    }
+    if (!st.ok())
+        return fail(err, st.message());
+    if (Status written = PdfExport::writeFile(pages, ReportFonts::load(), o.out); !written.ok())
+        return fail(err, written.message());
+    out << "Wrote " << pages.count() << " page(s) to " << o.out << "." << Qt::endl;
+    return 0;
+}
+
+// The printed companies or deposit types list, in base order, as a PDF file.
+int report(const Options &o, QTextStream &out, QTextStream &err)
+{
+    if (o.list == u"register" || o.list == u"lines" || o.list == u"refund-sheet")
+        return depositReport(o, out, err);
+    ListReport::List list;
+    if (o.list == u"companies")
+        list = ListReport::List::Companies;
+    else if (o.list == u"types")
+        list = ListReport::List::DepositTypes;
+    else
+        return fail(err, QStringLiteral("report needs the list to print: companies or types"));
+    if (o.out.isEmpty())
+        return fail(err, QStringLiteral("--out is required"));
+    // Text is laid out with the font database, which only a GUI application object provides.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+    Database db{ConnectionString(o.connection)};
+    if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
+        return rc;
+    ReportBook book;
+    ReportPages pages;
+    if (Status st = ListReport::layout(book, db, list, &pages); !st.ok())
+        return fail(err, st.message());
+    if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), o.out); !st.ok())
+        return fail(err, st.message());
+    out << "Wrote " << pages.count() << " page(s) to " << o.out << "." << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -173,6 +277,8 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
         return backup(o, out, err);
     if (o.command == u"demo")
         return demo(o, out, err);
+    if (o.command == u"report")
+        return report(o, out, err);
     err << "deposit-admin: unknown command " << o.command << "\n" << kUsage;
     return 2;
 }

@@ -1,0 +1,208 @@
+#include "register.h"
+
+#include "amount.h"
+#include "entryvalues.h"
+#include "registertexts.h"
+#include "workstation.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("seporde");
+const QString kNotEditing = QStringLiteral("رديف سپرده در حال ويرايش نيست");
+const QString kNotTyped = QStringLiteral("فيلد «%1» از جعبه هاي ورود نيست");
+const QString kDateField = QStringLiteral("t_gharardad");
+
+int widthOf(const QString &field)
+{
+    const TableDef *t = Schema::table(kTable);
+    const FieldDef *f = t ? t->field(field) : nullptr;
+    return f ? f->width : 0;
+}
+
+// A key text as the lines store it: empty, never NULL, so that the
+// contract filter's '' finds lines of a contract saved with an empty box.
+QString keyText(const QVariant &value)
+{
+    const QString text = value.toString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+const QStringList &Register::typedFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("noe_seporde"),    QStringLiteral("gharardad"),     QStringLiteral("t_gharardad"),
+        QStringLiteral("mozo_gharardad"), QStringLiteral("onvan_sherkat"), QStringLiteral("tozihat"),
+    };
+    return fields;
+}
+
+const QStringList &Register::requiredFields()
+{
+    static const QStringList fields = {QStringLiteral("noe_seporde"), QStringLiteral("gharardad"),
+                                       QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat")};
+    return fields;
+}
+
+QString Register::captionOf(const QString &field)
+{
+    using namespace RegisterTexts;
+    if (field == u"noe_seporde")
+        return kBudgetKindColumn;
+    if (field == u"gharardad")
+        return kContractColumn;
+    if (field == u"t_gharardad")
+        return kContractDateColumn;
+    if (field == u"mozo_gharardad")
+        return kSubjectColumn;
+    if (field == u"onvan_sherkat")
+        return kCompanyColumn;
+    if (field == u"tozihat")
+        return kDescriptionColumn;
+    return field;
+}
+
+Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(workstation.db(), kTable) {}
+
+Status Register::open()
+{
+    m_mode = Mode::Browse;
+    if (Status st = m_rows.open(); !st.ok())
+        return st;
+    m_rows.first();
+    return Status::success();
+}
+
+void Register::close()
+{
+    m_rows.cancel();
+    m_rows.close();
+    m_mode = Mode::Browse;
+}
+
+Status Register::beginNew()
+{
+    if (!isOpen() || m_mode != Mode::Browse)
+        return Status::failure(QStringLiteral("ابتدا رديف در حال ويرايش را ثبت يا لغو كنيد"));
+    m_rows.last();
+    if (Status st = m_rows.append(); !st.ok())
+        return st;
+    m_mode = Mode::Edit;
+    return Status::success();
+}
+
+Status Register::beginEdit()
+{
+    if (!isOpen() || m_mode != Mode::Browse)
+        return Status::failure(QStringLiteral("ابتدا رديف در حال ويرايش را ثبت يا لغو كنيد"));
+    if (Status st = m_rows.edit(); !st.ok())
+        return st;
+    m_mode = Mode::Edit;
+    return Status::success();
+}
+
+Status Register::setText(const QString &field, const QString &text)
+{
+    if (m_mode != Mode::Edit)
+        return Status::failure(kNotEditing);
+    if (!typedFields().contains(field))
+        return Status::failure(kNotTyped.arg(field));
+    if (m_rows.value(field).toString() == text)
+        return Status::success();
+    return m_rows.setValue(field, text);
+}
+
+QString Register::text(const QString &field) const
+{
+    return m_rows.value(field).toString();
+}
+
+qint64 Register::total(LineKind kind) const
+{
+    return Amount::fromVariant(m_rows.value(LineKinds::totalField(kind))).value_or(0);
+}
+
+Status Register::setCompany(const QString &name, std::optional<int> code)
+{
+    if (m_mode != Mode::Edit)
+        return Status::failure(kNotEditing);
+    if (Status st = m_rows.setValue(QStringLiteral("onvan_sherkat"), name); !st.ok())
+        return st;
+    return m_rows.setValue(QStringLiteral("cod_sherkat"), code ? QVariant(*code) : QVariant());
+}
+
+Status Register::setTotal(LineKind kind, qint64 total)
+{
+    if (m_mode != Mode::Edit)
+        return Status::failure(kNotEditing);
+    return m_rows.setValue(LineKinds::totalField(kind), qlonglong(total));
+}
+
+ContractKey Register::currentKey() const
+{
+    return {keyText(m_rows.value(QStringLiteral("gharardad"))), keyText(m_rows.value(QStringLiteral("onvan_sherkat"))),
+            keyText(m_rows.value(QStringLiteral("t_gharardad"))), keyText(m_rows.value(QStringLiteral("noe_seporde")))};
+}
+
+Register::SaveResult Register::save()
+{
+    SaveResult r;
+    if (m_mode != Mode::Edit)
+        return r;
+    for (const QString &field : requiredFields()) {
+        if (text(field).isEmpty()) {
+            r.notice = RegisterTexts::kIncomplete;
+            return r;
+        }
+    }
+    if (Status st = EntryValues::checkDate(text(kDateField), captionOf(kDateField)); !st.ok()) {
+        r.notice = st.message();
+        return r;
+    }
+    for (const QString &field : typedFields()) {
+        if (Status st = EntryValues::checkWidth(text(field), widthOf(field), captionOf(field)); !st.ok()) {
+            r.notice = st.message();
+            return r;
+        }
+    }
+    if (Status st = m_rows.post(); !st.ok()) {
+        r.error = st.message();
+        return r;
+    }
+    m_mode = Mode::Browse;
+    r.saved = true;
+    if (Status st = reread(); !st.ok())
+        r.error = st.message();
+    return r;
+}
+
+void Register::cancel()
+{
+    m_rows.cancel();
+    m_mode = Mode::Browse;
+}
+
+Status Register::removeCurrent()
+{
+    if (m_mode != Mode::Browse)
+        return Status::failure(QStringLiteral("ابتدا رديف در حال ويرايش را ثبت يا لغو كنيد"));
+    return m_rows.remove();
+}
+
+bool Register::locate(int id)
+{
+    return m_rows.locate(Schema::kKey, id);
+}
+
+Status Register::reread()
+{
+    if (m_mode != Mode::Browse)
+        return Status::failure(QStringLiteral("ابتدا رديف در حال ويرايش را ثبت يا لغو كنيد"));
+    const QVariant id = m_rows.value(Schema::kKey);
+    if (Status st = m_rows.refresh(); !st.ok())
+        return st;
+    if (!id.isNull())
+        locate(id.toInt());
+    return Status::success();
+}

@@ -1,0 +1,121 @@
+#include "pagepainter.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double kCornerMm = 3.0;            // radius of the rounded organisation box
+constexpr double kPaddingMm = 1.0;           // keeps texts off the cell's side lines
+const QColor kShade = QColor(242, 242, 242); // caption and totals rows
+
+} // namespace
+
+PagePainter::PagePainter(QPainter &painter, const ReportFonts &fonts, double dotsPerInch)
+    : m_painter(painter), m_fonts(fonts), m_perMm(dotsPerInch / 25.4)
+{
+    m_option.setTextDirection(Qt::RightToLeft);
+    m_option.setWrapMode(QTextOption::NoWrap);
+    m_painter.setLayoutDirection(Qt::RightToLeft);
+}
+
+void PagePainter::paint(const ReportPage &page)
+{
+    m_currentFont = nullptr;
+    m_penIsText = false;
+    for (const DrawOp &op : page.ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Text:
+            text(op);
+            break;
+        case DrawOp::Kind::Rect:
+            rect(op);
+            break;
+        case DrawOp::Kind::Line:
+            line(op);
+            break;
+        case DrawOp::Kind::Picture:
+            picture(op);
+            break;
+        }
+    }
+}
+
+QRectF PagePainter::toDevice(const QRectF &mm) const
+{
+    return QRectF(mm.x() * m_perMm, mm.y() * m_perMm, mm.width() * m_perMm, mm.height() * m_perMm);
+}
+
+const QFont &PagePainter::fontFor(const TextStyle &style, double spacing)
+{
+    for (const Look &look : m_looks) {
+        if (look.style.bold == style.bold && look.style.px == style.px && look.spacing == spacing)
+            return look.font;
+    }
+    QFont f = m_fonts.font(style);
+    if (spacing != 0) // pixels at 96 dpi: Qt scales them to the device as it does the font
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    m_looks.reserve(16); // references handed out stay valid
+    if (m_looks.size() == 16)
+        m_looks.clear();
+    m_looks.append(Look{style, spacing, f});
+    m_currentFont = nullptr;
+    return m_looks.last().font;
+}
+
+void PagePainter::text(const DrawOp &op)
+{
+    if (op.text.isEmpty())
+        return;
+    const QFont &font = fontFor(op.style, op.spacing);
+    if (&font != m_currentFont) {
+        m_painter.setFont(font);
+        m_currentFont = &font;
+    }
+    if (!m_penIsText || op.style.colour != m_currentColour) {
+        m_painter.setPen(QColor::fromRgb(op.style.colour));
+        m_currentColour = op.style.colour;
+        m_penIsText = true;
+    }
+    m_option.setAlignment(op.align | Qt::AlignVCenter | Qt::AlignAbsolute);
+    m_painter.drawText(toDevice(op.box.adjusted(kPaddingMm, 0, -kPaddingMm, 0)), op.text, m_option);
+}
+
+void PagePainter::rect(const DrawOp &op)
+{
+    m_painter.setPen(QPen(Qt::black, toDevice(op.pen)));
+    m_penIsText = false;
+    const QRectF r = toDevice(op.box);
+    switch (op.frame) {
+    case ReportElement::Frame::Shaded:
+        m_painter.setBrush(kShade);
+        m_painter.drawRect(r);
+        break;
+    case ReportElement::Frame::Framed:
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(r);
+        break;
+    case ReportElement::Frame::Rounded:
+        m_painter.setBrush(Qt::white);
+        m_painter.drawRoundedRect(r, toDevice(kCornerMm), toDevice(kCornerMm));
+        break;
+    }
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void PagePainter::line(const DrawOp &op)
+{
+    m_painter.setPen(QPen(Qt::black, toDevice(op.pen)));
+    m_penIsText = false;
+    const QRectF r = toDevice(op.box);
+    m_painter.drawLine(r.topLeft(), r.bottomRight());
+}
+
+void PagePainter::picture(const DrawOp &op)
+{
+    const QRectF frame = toDevice(op.box);
+    QSizeF size = op.image.size();
+    size.scale(frame.size(), Qt::KeepAspectRatio);
+    QRectF target(QPointF(), size);
+    target.moveCenter(frame.center());
+    m_painter.drawImage(target, op.image);
+}

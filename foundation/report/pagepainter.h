@@ -1,0 +1,45 @@
+#pragma once
+
+#include "reportfonts.h"
+#include "reportpages.h"
+
+#include <QFont>
+#include <QList>
+#include <QTextOption>
+
+class QPainter;
+
+// Paints laid-out pages on any paint device whose origin is the top-left
+// corner of the paper (a PDF writer, a printer in full-page mode, an image).
+// Texts run right to left; a font is made once per look, not per text.
+class PagePainter
+{
+public:
+    PagePainter(QPainter &painter, const ReportFonts &fonts, double dotsPerInch);
+
+    void paint(const ReportPage &page);
+
+private:
+    QRectF toDevice(const QRectF &mm) const;
+    double toDevice(double mm) const { return mm * m_perMm; }
+    void text(const DrawOp &op);
+    void rect(const DrawOp &op);
+    void line(const DrawOp &op);
+    void picture(const DrawOp &op);
+    const QFont &fontFor(const TextStyle &style, double spacing);
+
+    QPainter &m_painter;
+    const ReportFonts &m_fonts;
+    double m_perMm;
+    QTextOption m_option;
+    struct Look
+    {
+        TextStyle style;
+        double spacing;
+        QFont font;
+    };
+    QList<Look> m_looks; // a report uses a handful
+    const QFont *m_currentFont = nullptr;
+    QRgb m_currentColour = 0;
+    bool m_penIsText = false;
+};

@@ -1,0 +1,47 @@
+#include "reportbook.h"
+
+#include "reportlayout.h"
+#include "templateloader.h"
+
+#include <QDir>
+
+ReportBook::ReportBook(QString folder) : m_folder(std::move(folder)) {}
+
+QStringList ReportBook::names() const
+{
+    QStringList out;
+    for (const QString &file : QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        out << file.chopped(5);
+    return out;
+}
+
+Status ReportBook::get(const QString &name, ReportTemplate **out)
+{
+    auto it = m_loaded.find(name);
+    if (it == m_loaded.end()) {
+        auto t = std::make_unique<ReportTemplate>();
+        if (Status st = TemplateLoader::fromFile(QDir(m_folder).filePath(name + QStringLiteral(".json")), name, t.get());
+            !st.ok())
+            return st;
+        it = m_loaded.emplace(name, std::move(t)).first;
+    }
+    *out = it->second.get();
+    return Status::success();
+}
+
+Status ReportBook::setPlaceholder(const QString &templateName, const QString &element, const Placeholder &content)
+{
+    ReportTemplate *t = nullptr;
+    if (Status st = get(templateName, &t); !st.ok())
+        return st;
+    return t->setPlaceholder(element, content);
+}
+
+Status ReportBook::layout(const QString &name, const RecordSet &rows, const FieldLookup &organisation,
+                          ReportPages *out)
+{
+    ReportTemplate *t = nullptr;
+    if (Status st = get(name, &t); !st.ok())
+        return st;
+    return ReportLayout(*t, rows, organisation).run(out);
+}

@@ -1,0 +1,302 @@
+#include "reportpreview.h"
+
+#include "messages.h"
+#include "pdfexport.h"
+#include "reportprinter.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const qreal kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+
+} // namespace
+
+ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_messages(messages)
+{
+    setWindowTitle(kTitle);
+    setLayoutDirection(Qt::RightToLeft);
+    setModal(true);
+    resize(900, 700);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("commands"));
+    m_view = new QPdfView(this);
+    m_view->setObjectName(QStringLiteral("pages"));
+    m_view->setDocument(&m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setLayoutDirection(Qt::LeftToRight); // pages lie as on paper
+    m_search.setDocument(&m_document);
+
+    bar->addAction(addCommand(QStringLiteral("print"), kPrint, QKeySequence::Print, &ReportPreview::askPrint));
+    bar->addSeparator();
+    bar->addAction(addCommand(QStringLiteral("zoomIn"), kZoomIn, QKeySequence::ZoomIn, &ReportPreview::zoomIn));
+    bar->addAction(addCommand(QStringLiteral("zoomOut"), kZoomOut, QKeySequence::ZoomOut, &ReportPreview::zoomOut));
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setObjectName(QStringLiteral("zoom"));
+    bar->addWidget(m_zoomLabel);
+    bar->addSeparator();
+    bar->addAction(addCommand(QStringLiteral("first"), kFirst, QKeySequence(Qt::CTRL | Qt::Key_Home),
+                              &ReportPreview::firstPage));
+    bar->addAction(addCommand(QStringLiteral("previous"), kPrevious, QKeySequence(Qt::Key_PageUp),
+                              &ReportPreview::previousPage));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("page"));
+    bar->addWidget(m_pageLabel);
+    bar->addAction(addCommand(QStringLiteral("next"), kNext, QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage));
+    bar->addAction(addCommand(QStringLiteral("last"), kLast, QKeySequence(Qt::CTRL | Qt::Key_End),
+                              &ReportPreview::lastPage));
+    bar->addSeparator();
+    bar->addAction(addCommand(QStringLiteral("search"), kSearch, QKeySequence::Find, &ReportPreview::askSearch));
+    bar->addAction(addCommand(QStringLiteral("searchNext"), kSearchNext, QKeySequence::FindNext,
+                              &ReportPreview::findNext));
+    bar->addSeparator();
+    bar->addAction(addCommand(QStringLiteral("save"), kSave, QKeySequence::Save, &ReportPreview::askSave));
+    bar->addAction(addCommand(QStringLiteral("open"), kOpen, QKeySequence::Open, &ReportPreview::askOpen));
+    bar->addAction(addCommand(QStringLiteral("close"), kClose, QKeySequence(), &ReportPreview::reject));
+
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    m_fontLabel = new QLabel(this);
+    m_fontLabel->setObjectName(QStringLiteral("font"));
+    status->addWidget(m_fontLabel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(status);
+
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &ReportPreview::refreshLabels);
+    connect(m_view, &QPdfView::zoomFactorChanged, this, &ReportPreview::refreshLabels);
+    setZoom(1.0);
+}
+
+ReportPreview::~ReportPreview()
+{
+    m_search.setDocument(nullptr);
+    m_view->setDocument(nullptr);
+}
+
+QAction *ReportPreview::addCommand(const QString &name, const QString &text, const QKeySequence &key,
+                                   void (ReportPreview::*slot)())
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    addAction(action);
+    return action;
+}
+
+Status ReportPreview::showPages(const ReportPages &pages, const ReportFonts &fonts)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    if (Status st = PdfExport::write(pages, fonts, &buffer); !st.ok())
+        return st;
+    buffer.close();
+    m_pages = pages;
+    m_fonts = fonts;
+    m_fontText = fonts.description();
+    return load(pdf);
+}
+
+Status ReportPreview::openFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("فايل «%1» باز نشد: %2").arg(path, file.errorString()));
+    const QByteArray pdf = file.readAll();
+    const std::optional<ReportPages> pages = m_pages;
+    m_pages.reset();
+    if (Status st = load(pdf); !st.ok()) {
+        m_pages = pages;
+        return st;
+    }
+    m_fonts.reset();
+    m_fontText = m_document.metaData(QPdfDocument::MetaDataField::Creator).toString();
+    refreshLabels();
+    return Status::success();
+}
+
+Status ReportPreview::load(const QByteArray &pdf)
+{
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open() || file->write(pdf) != pdf.size() || !file->flush())
+        return Status::failure(QStringLiteral("فايل موقت پيش نمايش نوشته نشد: %1").arg(file->errorString()));
+    m_search.setSearchString(QString());
+    m_hits.clear();
+    m_hit = -1;
+    m_document.close();
+    if (m_document.load(file->fileName()) != QPdfDocument::Error::None)
+        return Status::failure(QStringLiteral("فايل PDF خوانده نشد"));
+    m_file = std::move(file);
+    m_pdf = pdf;
+    setZoom(1.0);
+    goToPage(0);
+    refreshLabels();
+    return Status::success();
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_document.pageCount();
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_view->pageNavigator()->currentPage();
+}
+
+qreal ReportPreview::zoomFactor() const
+{
+    return m_view->zoomFactor();
+}
+
+void ReportPreview::goToPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    page = qBound(0, page, pageCount() - 1);
+    m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    refreshLabels();
+}
+
+void ReportPreview::setZoom(qreal factor)
+{
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(factor);
+    refreshLabels();
+}
+
+void ReportPreview::zoomIn()
+{
+    for (qreal step : kZoomSteps) {
+        if (step > zoomFactor() + 1e-6) {
+            setZoom(step);
+            return;
+        }
+    }
+}
+
+void ReportPreview::zoomOut()
+{
+    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
+        if (*it < zoomFactor() - 1e-6) {
+            setZoom(*it);
+            return;
+        }
+    }
+}
+
+int ReportPreview::find(const QString &text)
+{
+    m_hits.clear();
+    m_hit = -1;
+    m_search.setSearchString(text);
+    if (!text.isEmpty()) {
+        for (int page = 0; page < pageCount(); ++page)
+            m_hits << m_search.resultsOnPage(page);
+    }
+    if (!m_hits.isEmpty())
+        showHit(0);
+    return int(m_hits.size());
+}
+
+void ReportPreview::findNext()
+{
+    if (!m_hits.isEmpty())
+        showHit((m_hit + 1) % int(m_hits.size()));
+}
+
+void ReportPreview::showHit(int index)
+{
+    m_hit = index;
+    const QPdfLink &hit = m_hits[index];
+    m_view->pageNavigator()->jump(hit.page(), hit.location(), m_view->zoomFactor());
+    refreshLabels();
+}
+
+Status ReportPreview::saveTo(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_pdf) != m_pdf.size()
+        || !file.flush())
+        return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+Status ReportPreview::printTo(QPrinter &printer)
+{
+    if (m_pages && m_fonts)
+        return ReportPrinter::print(*m_pages, *m_fonts, printer);
+    return ReportPrinter::print(m_document, printer);
+}
+
+void ReportPreview::askSearch()
+{
+    const std::optional<QString> text = m_messages.inputText(kSearch, kSearchPrompt, false);
+    if (!text || text->trimmed().isEmpty())
+        return;
+    if (find(text->trimmed()) == 0)
+        m_messages.inform(kNotFound.arg(text->trimmed()));
+}
+
+void ReportPreview::askSave()
+{
+    QString path = m_messages.chooseSaveFile(kSave, kPdfFilter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (Status st = saveTo(path); !st.ok())
+        m_messages.error(st.message());
+}
+
+void ReportPreview::askOpen()
+{
+    const QString path = m_messages.chooseOpenFile(kOpen, kPdfFilter);
+    if (path.isEmpty())
+        return;
+    if (Status st = openFile(path); !st.ok())
+        m_messages.error(st.message());
+}
+
+void ReportPreview::askPrint()
+{
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(kPrint);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setMinMax(1, qMax(1, pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (Status st = printTo(printer); !st.ok())
+        m_messages.error(st.message());
+}
+
+void ReportPreview::refreshLabels()
+{
+    m_pageLabel->setText(kPageOf.arg(pageCount() == 0 ? 0 : currentPage() + 1).arg(pageCount()));
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(zoomFactor() * 100)));
+    m_fontLabel->setText(kFont.arg(m_fontText));
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "reportfonts.h"
+#include "reportpages.h"
+#include "status.h"
+
+#include <QDialog>
+#include <QPdfDocument>
+#include <QPdfLink>
+#include <QPdfSearchModel>
+
+#include <memory>
+#include <optional>
+
+class Messages;
+class QAction;
+class QLabel;
+class QPdfView;
+class QPrinter;
+class QTemporaryFile;
+
+// The report preview: shows a laid-out report (written to PDF) or a saved
+// one, at 100 % when it opens, and offers print, zoom, page navigation,
+// text search, save and open. Questions and notices go through Messages.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("پيش نمايش");
+    static inline const QString kPrint = QStringLiteral("چاپ");
+    static inline const QString kZoomIn = QStringLiteral("بزرگنمايي");
+    static inline const QString kZoomOut = QStringLiteral("كوچكنمايي");
+    static inline const QString kFirst = QStringLiteral("صفحه اول");
+    static inline const QString kPrevious = QStringLiteral("صفحه قبل");
+    static inline const QString kNext = QStringLiteral("صفحه بعد");
+    static inline const QString kLast = QStringLiteral("صفحه آخر");
+    static inline const QString kSearch = QStringLiteral("جستجو متن");
+    static inline const QString kSearchPrompt = QStringLiteral("متن مورد نظر :");
+    static inline const QString kSearchNext = QStringLiteral("مورد بعدي");
+    static inline const QString kNotFound = QStringLiteral("متن «%1» پيدا نشد");
+    static inline const QString kSave = QStringLiteral("ذخيره");
+    static inline const QString kOpen = QStringLiteral("باز كردن");
+    static inline const QString kClose = QStringLiteral("بستن");
+    static inline const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
+    static inline const QString kPageOf = QStringLiteral("صفحه %1 از %2");
+    static inline const QString kFont = QStringLiteral("قلم: %1");
+
+    explicit ReportPreview(Messages &messages, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    // A report just laid out; printing paints these pages.
+    Status showPages(const ReportPages &pages, const ReportFonts &fonts);
+    // A report saved before.
+    Status openFile(const QString &path);
+
+    int pageCount() const;
+    int currentPage() const; // zero-based
+    qreal zoomFactor() const;
+    QString fontDescription() const { return m_fontText; }
+    const QByteArray &pdf() const { return m_pdf; }
+    QPdfDocument &document() { return m_document; }
+    // Number of places the last search found.
+    int searchHits() const { return int(m_hits.size()); }
+
+    void goToPage(int page);
+    void firstPage() { goToPage(0); }
+    void previousPage() { goToPage(currentPage() - 1); }
+    void nextPage() { goToPage(currentPage() + 1); }
+    void lastPage() { goToPage(pageCount() - 1); }
+    void zoomIn();
+    void zoomOut();
+
+    // Finds every place of the text and shows the first; 0 when none.
+    int find(const QString &text);
+    void findNext();
+    Status saveTo(const QString &path);
+    Status printTo(QPrinter &printer);
+
+    // The commands as the user gives them: they ask through Messages or dialogs.
+    void askSearch();
+    void askSave();
+    void askOpen();
+    void askPrint();
+
+private:
+    QAction *addCommand(const QString &name, const QString &text, const QKeySequence &key, void (ReportPreview::*slot)());
+    Status load(const QByteArray &pdf);
+    void setZoom(qreal factor);
+    void showHit(int index);
+    void refreshLabels();
+
+    Messages &m_messages;
+    QPdfDocument m_document;
+    QPdfSearchModel m_search;
+    QPdfView *m_view;
+    QLabel *m_pageLabel;
+    QLabel *m_zoomLabel;
+    QLabel *m_fontLabel;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_pdf;
+    std::optional<ReportPages> m_pages;
+    std::optional<ReportFonts> m_fonts;
+    QString m_fontText;
+    QList<QPdfLink> m_hits;
+    int m_hit = -1;
+};

@@ -1,0 +1,202 @@
+#include "codelist.h"
+
+#include "codetext.h"
+#include "reportbook.h"
+#include "workstation.h"
+
+CodeList::CodeList(Workstation &workstation, Definition definition)
+    : m_ws(workstation), m_def(std::move(definition))
+{
+}
+
+CodeList::~CodeList() = default;
+
+Status CodeList::open()
+{
+    if (!m_rows) {
+        m_rows = std::make_unique<RecordSet>(ListReport::source(m_ws.db(), m_def.list));
+        m_profile = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("masolin"));
+    }
+    m_mode = Mode::Browse;
+    m_rows->clearFilter();
+    if (Status st = m_profile->open(); !st.ok())
+        return st;
+    return m_rows->open();
+}
+
+void CodeList::close()
+{
+    if (m_rows) {
+        m_rows->cancel();
+        m_rows->clearFilter();
+        m_rows->close();
+        m_profile->close();
+    }
+    m_mode = Mode::Browse;
+}
+
+QString CodeList::codeText() const
+{
+    return isOpen() ? m_rows->value(m_def.codeField).toString() : QString();
+}
+
+QString CodeList::titleText() const
+{
+    return isOpen() ? m_rows->value(m_def.titleField).toString() : QString();
+}
+
+Status CodeList::browsing() const
+{
+    if (!isOpen())
+        return Status::failure(kClosed);
+    if (m_mode != Mode::Browse)
+        return Status::failure(kNotBrowsing);
+    return Status::success();
+}
+
+Status CodeList::beginNew()
+{
+    if (Status st = browsing(); !st.ok())
+        return st;
+    m_rows->last();
+    if (Status st = m_rows->append(); !st.ok())
+        return st;
+    m_mode = Mode::New;
+    proposeNew();
+    return Status::success();
+}
+
+Status CodeList::beginEdit()
+{
+    if (Status st = browsing(); !st.ok())
+        return st;
+    if (Status st = m_rows->edit(); !st.ok())
+        return st;
+    m_mode = Mode::Edit;
+    editBegun();
+    return Status::success();
+}
+
+Status CodeList::beginSearch()
+{
+    if (Status st = browsing(); !st.ok())
+        return st;
+    m_mode = Mode::Search;
+    return m_rows->setFilter(builtFilter());
+}
+
+CodeList::SaveResult CodeList::save(const QString &code, const QString &title)
+{
+    switch (m_mode) {
+    case Mode::New: return saveNew(code, title);
+    case Mode::Edit: return saveEdit(code, title);
+    case Mode::Search: return select();
+    case Mode::Browse: break;
+    }
+    return {};
+}
+
+CodeList::SaveResult CodeList::select()
+{
+    const QVariant id = m_rows->hasCurrent() ? m_rows->value(Schema::kKey) : QVariant();
+    m_rows->clearFilter();
+    if (!id.isNull())
+        m_rows->locate(Schema::kKey, id);
+    m_mode = Mode::Browse;
+    SaveResult r;
+    r.saved = true;
+    r.reshow = true;
+    return r;
+}
+
+void CodeList::cancel()
+{
+    if (!isOpen())
+        return;
+    m_rows->cancel();
+    // Clearing an empty filter would move to the first row; leave the row alone then.
+    if (!m_rows->filter().isEmpty())
+        m_rows->clearFilter();
+    m_mode = Mode::Browse;
+}
+
+Status CodeList::removeCurrent()
+{
+    if (Status st = browsing(); !st.ok())
+        return st;
+    return m_rows->remove();
+}
+
+QString CodeList::builtFilter() const
+{
+    FilterBuilder::Criterion code = m_def.codeCriterion;
+    code.value = CodeText::asciiDigits(m_codeCriterion);
+    FilterBuilder::Criterion title = m_def.titleCriterion;
+    title.value = m_titleCriterion;
+    return FilterBuilder::build({code, title});
+}
+
+Status CodeList::setCriteria(const QString &code, const QString &title)
+{
+    m_codeCriterion = code;
+    m_titleCriterion = title;
+    if (!isOpen() || m_mode != Mode::Search)
+        return Status::success();
+    return m_rows->setFilter(builtFilter());
+}
+
+Status CodeList::setOrder(const QString &field)
+{
+    if (!isOpen())
+        return Status::failure(kClosed);
+    return m_rows->setOrder(field);
+}
+
+Status CodeList::layoutReport(ReportBook &book, ReportPages *out) const
+{
+    if (!isOpen())
+        return Status::failure(kClosed);
+    return ListReport::layout(book, m_def.list, *m_rows, fieldsOf(*m_profile), out);
+}
+
+Status CodeList::reread()
+{
+    if (!isOpen())
+        return Status::failure(kClosed);
+    if (Status st = m_profile->refresh(); !st.ok())
+        return st;
+    return m_rows->refresh();
+}
+
+QString CodeList::badInput(const QString &code, const QString &title) const
+{
+    if (!code.trimmed().isEmpty() && !CodeText::parse(code))
+        return kCodeNotNumber.arg(code.trimmed());
+    if (title.size() > m_def.titleWidth)
+        return kTitleTooLong.arg(m_def.titleWidth).arg(title.size());
+    return {};
+}
+
+CodeList::SaveResult CodeList::notice(const QString &text, bool reshow)
+{
+    SaveResult r;
+    r.notice = text;
+    r.reshow = reshow;
+    return r;
+}
+
+CodeList::SaveResult CodeList::failure(const Status &status)
+{
+    SaveResult r;
+    r.error = status.message();
+    return r;
+}
+
+CodeList::SaveResult CodeList::stored(bool progress)
+{
+    SaveResult r;
+    r.saved = true;
+    r.progress = progress;
+    r.reshow = true;
+    return r;
+}

@@ -1,0 +1,58 @@
+#include "deposittypelist.h"
+
+#include "codetext.h"
+
+namespace {
+
+CodeList::Definition listDefinition()
+{
+    CodeList::Definition d;
+    d.list = ListReport::List::DepositTypes;
+    d.title = DepositTypeList::kTitle;
+    d.titleCaption = DepositTypeList::kTitleCaption;
+    d.codeField = DepositTypeList::kCodeField;
+    d.titleField = DepositTypeList::kTitleField;
+    d.titleWidth = 100;
+    d.codeCriterion.prefix = QStringLiteral("cod = ");
+    d.codeCriterion.form = FilterBuilder::Form::BareEquality;
+    d.titleCriterion.prefix = QStringLiteral("onvan  Like  ");
+    d.titleCriterion.form = FilterBuilder::Form::Contains;
+    return d;
+}
+
+} // namespace
+
+DepositTypeList::DepositTypeList(Workstation &workstation) : CodeList(workstation, listDefinition()) {}
+
+CodeList::SaveResult DepositTypeList::saveNew(const QString &code, const QString &title)
+{
+    return store(code, title);
+}
+
+CodeList::SaveResult DepositTypeList::saveEdit(const QString &code, const QString &title)
+{
+    return store(code, title);
+}
+
+CodeList::SaveResult DepositTypeList::store(const QString &code, const QString &title)
+{
+    if (code.trimmed().isEmpty() || title.isEmpty())
+        return notice(kMissing);
+    if (const QString bad = badInput(code, title); !bad.isEmpty())
+        return notice(bad);
+    RecordSet &r = rows();
+    Status st = r.setValue(kCodeField, *CodeText::parse(code));
+    if (st.ok())
+        st = r.setValue(kTitleField, title);
+    if (st.ok())
+        st = r.post();
+    if (!st.ok())
+        return failure(st);
+    const QVariant id = r.value(Schema::kKey);
+    setMode(Mode::Browse);
+    if (Status again = r.refresh(); !again.ok())
+        return failure(again);
+    // The stored row stays current after the list is read again.
+    r.locate(Schema::kKey, id);
+    return stored(true);
+}

@@ -1,0 +1,173 @@
+#include "organisationprofile.h"
+
+#include "sitesettings.h"
+#include "workstation.h"
+
+#include <QFile>
+
+namespace {
+
+const int kFieldWidth = 50;
+
+bool looksLikeJpeg(const QByteArray &bytes)
+{
+    // Start-of-image marker followed by another marker.
+    return bytes.size() > 3 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xD8 && quint8(bytes[2]) == 0xFF;
+}
+
+QImage decodeJpeg(const QByteArray &bytes)
+{
+    if (!looksLikeJpeg(bytes))
+        return {};
+    return QImage::fromData(bytes, "JPEG");
+}
+
+} // namespace
+
+const QStringList &OrganisationProfile::editFields()
+{
+    static const QStringList fields{
+        QStringLiteral("modirkol1"),        QStringLiteral("modirkol2"), QStringLiteral("zihsab1"),
+        QStringLiteral("zihsab2"),          QStringLiteral("masol1"),    QStringLiteral("masol2"),
+        QStringLiteral("sal"),              QStringLiteral("cod_dastagh"), QStringLiteral("sh_hesab_tamalok"),
+        QStringLiteral("sh_hesab_hazinei"), QStringLiteral("bank"),      QStringLiteral("shobe"),
+    };
+    return fields;
+}
+
+const QStringList &OrganisationProfile::settingsFields()
+{
+    static const QStringList fields{QStringLiteral("nam_dasgah1"), QStringLiteral("nam_dasgah2"),
+                                    QStringLiteral("programing")};
+    return fields;
+}
+
+QString OrganisationProfile::captionOf(const QString &field)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("modirkol1"), kDirector},
+        {QStringLiteral("modirkol2"), kDirector},
+        {QStringLiteral("zihsab1"), kComptroller},
+        {QStringLiteral("zihsab2"), kComptroller},
+        {QStringLiteral("masol1"), kOfficer},
+        {QStringLiteral("masol2"), kOfficer},
+        {QStringLiteral("sal"), kFiscalYear},
+        {QStringLiteral("cod_dastagh"), kOrganisationCode},
+        {QStringLiteral("sh_hesab_tamalok"), kAcquisitionAccount},
+        {QStringLiteral("sh_hesab_hazinei"), kExpenseAccount},
+        {QStringLiteral("bank"), kBank},
+        {QStringLiteral("shobe"), kBranch},
+        {QStringLiteral("nam_dasgah1"), kNameLines},
+        {QStringLiteral("nam_dasgah2"), kNameLines},
+    };
+    return captions.value(field, field);
+}
+
+OrganisationProfile::OrganisationProfile(Workstation &workstation) : m_ws(workstation) {}
+
+Status OrganisationProfile::open()
+{
+    if (!m_rows)
+        m_rows = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("masolin"));
+    m_editing = false;
+    m_settings = false;
+    if (Status st = m_rows->open(); !st.ok())
+        return st;
+    m_rows->last();
+    return Status::success();
+}
+
+void OrganisationProfile::leave()
+{
+    if (m_rows) {
+        m_rows->cancel();
+        m_rows->close();
+    }
+    m_editing = false;
+    m_settings = false;
+}
+
+void OrganisationProfile::beginEdit()
+{
+    if (isOpen())
+        m_editing = true;
+}
+
+bool OrganisationProfile::hasSettingsPassword() const
+{
+    return m_ws.settings().has(SiteSettings::kSettingsPassword);
+}
+
+bool OrganisationProfile::enterSettings(const QString &typed)
+{
+    if (!isOpen() || !hasSettingsPassword() || typed != m_ws.settings().value(SiteSettings::kSettingsPassword))
+        return false;
+    m_settings = true;
+    return true;
+}
+
+bool OrganisationProfile::isUnlocked(const QString &field) const
+{
+    return (m_editing && editFields().contains(field)) || (m_settings && settingsFields().contains(field));
+}
+
+QString OrganisationProfile::text(const QString &field) const
+{
+    return isOpen() ? m_rows->value(field).toString() : QString();
+}
+
+Status OrganisationProfile::ensureEditing()
+{
+    if (m_rows->state() == RecordSet::State::Edit || m_rows->state() == RecordSet::State::Insert)
+        return Status::success();
+    // A table without a row gets one.
+    return m_rows->hasCurrent() ? m_rows->edit() : m_rows->append();
+}
+
+Status OrganisationProfile::save(const QHash<QString, QString> &typed)
+{
+    if (!isOpen())
+        return Status::failure(kNotOpen);
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        if (isUnlocked(it.key()) && it.value().size() > kFieldWidth)
+            return Status::failure(kTooLong.arg(captionOf(it.key())).arg(kFieldWidth).arg(it.value().size()));
+    }
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        if (!isUnlocked(it.key()) || it.value() == text(it.key()))
+            continue;
+        if (Status st = ensureEditing(); !st.ok())
+            return st;
+        if (Status st = m_rows->setValue(it.key(), it.value()); !st.ok())
+            return st;
+    }
+    if (Status st = m_rows->post(); !st.ok())
+        return st;
+    return m_ws.organisation().reload();
+}
+
+Status OrganisationProfile::chooseLogo(const QString &path)
+{
+    if (!isOpen())
+        return Status::failure(kNotOpen);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(kLogoUnreadable.arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Status::failure(kLogoUnreadable.arg(path, file.errorString()));
+    if (decodeJpeg(bytes).isNull())
+        return Status::failure(kLogoNotJpeg.arg(path));
+    if (Status st = ensureEditing(); !st.ok())
+        return st;
+    return m_rows->setValue(kLogoField, bytes);
+}
+
+QByteArray OrganisationProfile::logo() const
+{
+    return isOpen() ? m_rows->value(kLogoField).toByteArray() : QByteArray();
+}
+
+QImage OrganisationProfile::logoImage() const
+{
+    return decodeJpeg(logo());
+}

@@ -1,0 +1,112 @@
+#include "receiptannouncement.h"
+
+#include "amount.h"
+#include "filterbuilder.h"
+#include "messages.h"
+#include "persiancalendar.h"
+#include "receipttexts.h"
+#include "workstation.h"
+
+namespace {
+const QString kTable = QStringLiteral("riz_seporde");
+const QString kAmount = QStringLiteral("mablagh_sep");
+} // namespace
+
+const QStringList &ReceiptAnnouncement::exportFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("sh_bestankari"), QStringLiteral("a"), QStringLiteral("sal_bestankari"), QStringLiteral("b"),
+        QStringLiteral("radif_bestankari"), QStringLiteral("c"), QStringLiteral("mablagh_sep"), QStringLiteral("d"),
+        QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("onvan_sherkat")};
+    return fields;
+}
+
+ReceiptAnnouncement::ReceiptAnnouncement(Workstation &ws, FileOpener &opener)
+    : m_ws(ws), m_rows(ws.db(), kTable), m_export(ws.db(), ws.clock(), opener)
+{
+}
+
+Status ReceiptAnnouncement::open()
+{
+    m_rows.close();
+    return m_rows.open();
+}
+
+void ReceiptAnnouncement::close()
+{
+    m_rows.close();
+}
+
+QString ReceiptAnnouncement::filterFor(const QString &start, const QString &end, const QString &budgetKind)
+{
+    return QStringLiteral("tarikh >= ") + FilterBuilder::quote(start) + QStringLiteral(" and tarikh <= ")
+        + FilterBuilder::quote(end) + QStringLiteral(" and sep_est = '1' and noe_seporde = ")
+        + FilterBuilder::quote(budgetKind);
+}
+
+Status ReceiptAnnouncement::totalOf(const RecordSet &rows, qint64 *total)
+{
+    const int column = rows.fieldIndex(kAmount);
+    qint64 sum = 0;
+    for (int r = 0; r < rows.count(); ++r) {
+        const qint64 amount = Amount::fromVariant(rows.valueAt(r, column)).value_or(0);
+        if (!Amount::add(sum, amount, &sum))
+            return Status::failure(QStringLiteral("جمع مبالغ سپرده ها از حد مجاز بيشتر است"));
+    }
+    *total = sum;
+    return Status::success();
+}
+
+ReceiptAnnouncement::Outcome ReceiptAnnouncement::fail(const Status &why)
+{
+    m_ws.messages().error(why.message());
+    return Outcome::Failed;
+}
+
+ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
+{
+    if (request.start.isEmpty() || request.end.isEmpty() || request.budgetKind.isEmpty()) {
+        m_ws.messages().inform(ReceiptTexts::kIncomplete);
+        return Outcome::Incomplete;
+    }
+    if (!m_rows.isOpen()) {
+        if (Status st = open(); !st.ok())
+            return fail(st);
+    }
+    const QString filter = filterFor(request.start, request.end, request.budgetKind);
+    if (Status st = m_rows.setFilter(filter); !st.ok())
+        return fail(st);
+    qint64 total = 0;
+    if (Status st = totalOf(m_rows, &total); !st.ok())
+        return fail(st);
+    m_total = total;
+    m_placeholders = {
+        {kKindPlaceholder, Placeholder::literal(QStringLiteral("(") + request.budgetKind + QStringLiteral(")"))},
+        {kTotalPlaceholder, Placeholder::literal(Amount::format(total))},
+        {kYearPlaceholder, Placeholder::literal(request.end.left(4))},
+        {kMonthPlaceholder, Placeholder::literal(PersianCalendar::monthName(request.end))},
+        {kProvincePlaceholder, Placeholder::literal(m_ws.settings().value(SiteSettings::kProvinceName))},
+    };
+    m_rows.first();
+    if (request.kind == Kind::Paper)
+        return Outcome::ShowLetter;
+
+    if (!SpreadsheetExport::hasPath(request.path)) {
+        m_ws.messages().inform(SpreadsheetExport::noPathMessage());
+        return Outcome::Failed;
+    }
+    SpreadsheetExport::Request out;
+    out.fields = exportFields();
+    out.filter = filter;
+    out.path = request.path;
+    out.integerFormat = kIntegerFormat;
+    out.realFormat = kRealFormat;
+    const Status exported = m_export.run(out);
+    // The export stored its fixed values (or nothing): read the rows again either way.
+    if (Status st = m_rows.refresh(); !st.ok() && exported.ok())
+        return fail(st);
+    m_rows.first();
+    if (!exported.ok())
+        return fail(exported);
+    return Outcome::Exported;
+}

@@ -1,0 +1,311 @@
+#include "refundrequest.h"
+
+#include "amount.h"
+#include "database.h"
+#include "filterbuilder.h"
+#include "messages.h"
+#include "refundtexts.h"
+#include "workstation.h"
+
+namespace {
+const QString kTable = QStringLiteral("riz_seporde");
+const QString kTik = QStringLiteral("tik");
+const QString kAmount = QStringLiteral("mablagh_sep");
+const QString kDepositLines = QStringLiteral("sep_est = 1");
+
+// A number typed into a filter box, as plain ASCII digits; nullopt when it is not one.
+std::optional<QString> numberText(const QString &typed)
+{
+    const std::optional<qint64> value = Amount::parse(typed);
+    if (!value)
+        return std::nullopt;
+    return QString::number(*value);
+}
+} // namespace
+
+const QStringList &RefundRequest::exportFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("sh_name"), QStringLiteral("a"), QStringLiteral("t_name"), QStringLiteral("b"),
+        QStringLiteral("sh_bestankari"), QStringLiteral("c"), QStringLiteral("sal_bestankari"), QStringLiteral("d"),
+        QStringLiteral("radif_bestankari"), QStringLiteral("e"), QStringLiteral("mablagh_sep"), QStringLiteral("f"),
+        QStringLiteral("mablagh_sep_kol")};
+    return fields;
+}
+
+RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
+    : m_ws(ws), m_rows(ws.db(), kTable), m_refunds(ws.db(), kTable), m_export(ws.db(), ws.clock(), opener)
+{
+}
+
+Status RefundRequest::open()
+{
+    m_rows.close();
+    if (Status st = m_rows.open(); !st.ok())
+        return st;
+    // Opening drops every earlier selection, in the whole table.
+    {
+        Transaction tx(m_ws.db());
+        if (!tx.started().ok())
+            return tx.started();
+        const int tik = m_rows.fieldIndex(kTik);
+        bool changed = false;
+        for (int r = 0; r < m_rows.count(); ++r) {
+            const QVariant &mark = m_rows.valueAt(r, tik);
+            if (mark.isNull() || mark.toString().isEmpty())
+                continue;
+            m_rows.setPosition(r);
+            Status st = m_rows.edit();
+            if (st.ok())
+                st = m_rows.setValue(kTik, QVariant());
+            if (st.ok())
+                st = m_rows.post();
+            if (!st.ok()) {
+                m_rows.cancel();
+                (void)m_rows.refresh();
+                return st;
+            }
+            changed = true;
+        }
+        if (changed) {
+            if (Status st = tx.commit(); !st.ok()) {
+                (void)m_rows.refresh();
+                return st;
+            }
+        }
+    }
+    m_chosen.clear();
+    m_filters = {};
+    return restoreGrid();
+}
+
+void RefundRequest::close()
+{
+    m_rows.close();
+    m_refunds.close();
+}
+
+Status RefundRequest::gridFilter(const Filters &filters, QString *out)
+{
+    QStringList pieces;
+    if (!filters.creditNumber.isEmpty()) {
+        const std::optional<QString> number = numberText(filters.creditNumber);
+        if (!number)
+            return Status::failure(RefundTexts::kCreditNumberNotNumber);
+        pieces << QStringLiteral("sh_bestankari = ") + *number;
+    }
+    if (!filters.depositor.isEmpty())
+        pieces << QStringLiteral("onvan_sherkat  like ") + FilterBuilder::quote(QStringLiteral("*") + filters.depositor + QStringLiteral("*"));
+    if (!filters.amount.isEmpty()) {
+        const std::optional<QString> number = numberText(filters.amount);
+        if (!number)
+            return Status::failure(RefundTexts::kAmountNotNumber);
+        pieces << QStringLiteral("mablagh_sep = ") + *number;
+    }
+    pieces << kDepositLines;
+    *out = FilterBuilder::join(pieces);
+    return Status::success();
+}
+
+Status RefundRequest::setFilters(const Filters &filters)
+{
+    QString text;
+    if (Status st = gridFilter(filters, &text); !st.ok())
+        return st;
+    if (Status st = m_rows.setFilter(text); !st.ok())
+        return st;
+    m_filters = filters;
+    m_gridFilter = text;
+    m_rows.first();
+    return Status::success();
+}
+
+Status RefundRequest::restoreGrid()
+{
+    m_rows.clearFilter();
+    if (Status st = m_rows.setFilter(m_gridFilter); !st.ok())
+        return st;
+    m_rows.first();
+    return Status::success();
+}
+
+Status RefundRequest::setTicked(int visibleRow, bool ticked)
+{
+    if (!m_rows.setPosition(visibleRow))
+        return Status::failure(QStringLiteral("رديفي انتخاب نشده است"));
+    Status st = m_rows.edit();
+    if (st.ok())
+        st = m_rows.setValue(kTik, ticked ? kTicked : kUnticked);
+    if (st.ok())
+        st = m_rows.post();
+    if (!st.ok())
+        m_rows.cancel();
+    return st;
+}
+
+Status RefundRequest::addChosen(QStringList *chosen)
+{
+    m_chosen.clear();
+    m_refunds.close();
+    if (Status st = m_refunds.open(); !st.ok())
+        return st;
+    if (Status st = m_rows.setFilter(kTickedFilter); !st.ok())
+        return st;
+
+    QStringList names;
+    Status result;
+    {
+        Transaction tx(m_ws.db());
+        result = tx.started();
+        for (int r = 0; result.ok() && r < m_rows.count(); ++r) {
+            m_rows.setPosition(r);
+            const QString contract = m_rows.value(QStringLiteral("gharardad")).toString();
+            const QString company = m_rows.value(QStringLiteral("onvan_sherkat")).toString();
+            const qint64 amount = Amount::fromVariant(m_rows.value(kAmount)).value_or(0);
+            names << company;
+            const QString refundFilter = QStringLiteral("gharardad = ") + FilterBuilder::quote(contract)
+                + QStringLiteral(" and onvan_sherkat = ") + FilterBuilder::quote(company)
+                + QStringLiteral(" and sep_est = 2 and mablagh_est = ") + QString::number(amount);
+            result = m_refunds.setFilter(refundFilter);
+            if (!result.ok() || m_refunds.count() > 0)
+                continue;
+            result = m_refunds.append();
+            const QList<std::pair<QString, QVariant>> values = {
+                {QStringLiteral("gharardad"), m_rows.value(QStringLiteral("gharardad"))},
+                {QStringLiteral("t_gharardad"), m_rows.value(QStringLiteral("t_gharardad"))},
+                {QStringLiteral("onvan_sherkat"), m_rows.value(QStringLiteral("onvan_sherkat"))},
+                {QStringLiteral("noe_seporde"), m_rows.value(QStringLiteral("noe_seporde"))},
+                {QStringLiteral("sep_est"), 2},
+                {QStringLiteral("mablagh_est"), amount},
+            };
+            for (const auto &[field, value] : values) {
+                if (result.ok())
+                    result = m_refunds.setValue(field, value);
+            }
+            if (result.ok())
+                result = m_refunds.post();
+            else
+                m_refunds.cancel();
+        }
+        if (result.ok())
+            result = tx.commit();
+    }
+    if (!result.ok()) {
+        m_refunds.close();
+        (void)m_rows.refresh();
+        (void)restoreGrid();
+        return result;
+    }
+    m_chosen = names;
+    if (chosen)
+        *chosen = names;
+    // The new refund lines belong to the table the grid shows.
+    if (Status st = m_rows.refresh(); !st.ok())
+        return st;
+    return restoreGrid();
+}
+
+RefundRequest::Outcome RefundRequest::fail(const Status &why)
+{
+    m_ws.messages().error(why.message());
+    return Outcome::Failed;
+}
+
+void RefundRequest::fillPlaceholders(const QString &budgetKind)
+{
+    if (budgetKind == RefundTexts::kCapital)
+        m_account = Placeholder::organisationField(QStringLiteral("sh_hesab_tamalok"));
+    else if (budgetKind == RefundTexts::kCurrent)
+        m_account = Placeholder::organisationField(QStringLiteral("sh_hesab_hazinei"));
+    m_placeholders = {
+        {kKindPlaceholder, Placeholder::literal(QStringLiteral("( ") + budgetKind + QStringLiteral(" )"))},
+        {kTotalPlaceholder, Placeholder::literal(Amount::format(m_total))},
+        {kProvincePlaceholder, Placeholder::literal(m_ws.settings().value(SiteSettings::kProvinceName))},
+    };
+    // Another kind leaves the account as the previous accept set it.
+    if (m_account)
+        m_placeholders.insert(kAccountPlaceholder, *m_account);
+}
+
+Status RefundRequest::writeLetterNumber(const Request &request)
+{
+    for (int r = 0; r < m_rows.count(); ++r) {
+        m_rows.setPosition(r);
+        Status st = m_rows.edit();
+        if (st.ok())
+            st = m_rows.setValue(QStringLiteral("sh_name"), request.letterNumber);
+        if (st.ok())
+            st = m_rows.setValue(QStringLiteral("t_name"), request.letterDate);
+        if (st.ok())
+            st = m_rows.post();
+        if (!st.ok()) {
+            m_rows.cancel();
+            return st;
+        }
+    }
+    return Status::success();
+}
+
+RefundRequest::Outcome RefundRequest::accept(const Request &request)
+{
+    if (!request.letterDate.isEmpty() && request.letterDate.size() != 10)
+        m_ws.messages().inform(RefundTexts::kBadLetterDate);
+    if (request.budgetKind.isEmpty()) {
+        m_ws.messages().inform(RefundTexts::kIncomplete);
+        return Outcome::Incomplete;
+    }
+    const bool spreadsheet = request.kind == Kind::Spreadsheet;
+    if (spreadsheet && !SpreadsheetExport::hasPath(request.path)) {
+        m_ws.messages().inform(SpreadsheetExport::noPathMessage());
+        return Outcome::Failed;
+    }
+    if (Status st = m_rows.setFilter(kTickedFilter); !st.ok())
+        return fail(st);
+    qint64 total = 0;
+    if (Status st = m_rows.sum(kAmount, &total); !st.ok()) {
+        (void)restoreGrid();
+        return fail(st);
+    }
+    m_total = total;
+
+    // The letter number and date, and the export's own values, are stored together or not at all.
+    Status result;
+    {
+        Transaction tx(m_ws.db());
+        result = tx.started();
+        if (result.ok())
+            result = writeLetterNumber(request);
+        if (result.ok() && spreadsheet) {
+            SpreadsheetExport::Request out;
+            out.fields = exportFields();
+            out.filter = kTickedFilter;
+            out.path = request.path;
+            out.integerFormat = kIntegerFormat;
+            out.realFormat = kRealFormat;
+            out.copyAmountToTotal = true;
+            result = m_export.run(out);
+        }
+        if (result.ok())
+            result = tx.commit();
+    }
+    if (!result.ok() || spreadsheet) {
+        (void)m_rows.refresh();
+        if (Status st = m_rows.setFilter(kTickedFilter); !st.ok() && result.ok())
+            result = st;
+    }
+    if (!result.ok()) {
+        (void)restoreGrid();
+        return fail(result);
+    }
+    fillPlaceholders(request.budgetKind);
+    m_rows.first();
+    if (!spreadsheet)
+        return Outcome::ShowLetter;
+    (void)restoreGrid();
+    return Outcome::Exported;
+}
+
+void RefundRequest::finishLetter()
+{
+    (void)restoreGrid();
+}

@@ -1,0 +1,354 @@
+#include "amount.h"
+#include "depositlines.h"
+#include "depositoffice.h"
+#include "linestexts.h"
+#include "workstation.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kCompany = QStringLiteral("شركت پيمانكاري البرز");
+const QString kContract = QStringLiteral("1402/77");
+
+qint64 amountOf(const QVariant &v)
+{
+    return Amount::fromVariant(v).value_or(-1);
+}
+
+} // namespace
+
+// The lines of one contract, driven on the logic class, on every engine of the run.
+class TestDepositLines : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DepositOffice> m_office;
+    // What the lines wrote into the register's pending row, in order.
+    QList<qint64> m_written;
+
+    ContractKey key() const { return {kContract, kCompany, QStringLiteral("1393/01/15"), QStringLiteral("تملک")}; }
+
+    std::unique_ptr<DepositLines> opened(LineKind kind, Status *status = nullptr)
+    {
+        auto lines = std::make_unique<DepositLines>(m_office->ws());
+        const Status st = lines->open(kind, key(), [this](LineKind, qint64 total) {
+            m_written << total;
+            return Status::success();
+        });
+        if (status)
+            *status = st;
+        else if (!st.ok())
+            qWarning("%s", qPrintable(st.message()));
+        return lines;
+    }
+
+    QVariant storedLine(const QString &field)
+    {
+        int id = -1;
+        (void)m_office->db().exec(QStringLiteral("SELECT MAX(\"ID\") FROM riz_seporde"), {},
+                                  [&](const QSqlQuery &q) { id = q.value(0).toInt(); });
+        return m_office->stored(QStringLiteral("riz_seporde"), id, field);
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString why;
+        m_office = DepositOffice::create(engine, &why);
+        QVERIFY2(m_office, qPrintable(why));
+        m_written.clear();
+    }
+
+    void cleanup() { m_office.reset(); }
+
+    void modes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("deposit mode") << int(LineKind::Deposit)
+                                      << QStringLiteral("ريز مبالغ سپرده قرارداد  1402/77 شركت پيمانكاري البرز")
+                                      << QStringLiteral("مبلغ سپرده")
+                                      << QStringLiteral("gharardad = '1402/77' and onvan_sherkat = 'شركت پيمانكاري "
+                                                        "البرز' and sep_est = 1");
+        QTest::newRow("refund mode") << int(LineKind::Refund)
+                                     << QStringLiteral("ريز مبالغ استرداد قرارداد  1402/77 شركت پيمانكاري البرز")
+                                     << QStringLiteral("مبلغ استرداد")
+                                     << QStringLiteral("gharardad = '1402/77' and onvan_sherkat = 'شركت پيمانكاري "
+                                                       "البرز' and sep_est = 2");
+    }
+
+    void modes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        QFETCH(QString, filter);
+        m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)},
+                            {kContract, kCompany, 2, QStringLiteral("1393/03/01"), QString(), qlonglong(30)},
+                            {kContract, kCompany, 2, QStringLiteral("1393/03/02"), QString(), qlonglong(20)}});
+        auto lines = opened(LineKind(kind));
+        QCOMPARE(lines->title(), title);
+        QCOMPARE(lines->amountCaption(), caption);
+        QCOMPARE(lines->filterText(), filter);
+        QCOMPARE(lines->rows().count(), kind == 1 ? 1 : 2);
+        QCOMPARE(m_written, QList<qint64>{kind == 1 ? 100 : 50});
+    }
+
+    void readsOnlyTheContract()
+    {
+        QList<DepositOffice::Line> rows;
+        for (int i = 0; i < 40; ++i)
+            rows.append({QStringLiteral("X%1").arg(i % 7), kCompany, 1 + i % 2, QStringLiteral("1393/02/01"), QString(),
+                         qlonglong(i)});
+        rows.append({kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(11)});
+        rows.append({kContract, QStringLiteral("ديگري"), 1, QStringLiteral("1393/02/01"), QString(), qlonglong(13)});
+        QCOMPARE(m_office->addLines(rows).size(), rows.size());
+        auto lines = opened(LineKind::Deposit);
+        QCOMPARE(lines->rows().totalCount(), 1);
+        QCOMPARE(lines->rows().count(), 1);
+        QCOMPARE(lines->total(), qint64(11));
+    }
+
+    void emptyContractWritesZero()
+    {
+        auto lines = opened(LineKind::Refund);
+        QVERIFY(lines->isOpen());
+        QCOMPARE(lines->rows().count(), 0);
+        QCOMPARE(m_written, QList<qint64>{0});
+    }
+
+    void creditYear_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("93 becomes 1393") << QStringLiteral("93") << QVariant(qlonglong(1393));
+        QTest::newRow("05 becomes 1405") << QStringLiteral("05") << QVariant(qlonglong(1405));
+        QTest::newRow("1393 unchanged") << QStringLiteral("1393") << QVariant(qlonglong(1393));
+        QTest::newRow("9 unchanged") << QStringLiteral("9") << QVariant(qlonglong(9));
+        QTest::newRow("empty stays empty") << QString() << QVariant();
+    }
+
+    void creditYear()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        auto lines = opened(LineKind::Deposit);
+        QVERIFY(lines->beginNew().ok());
+        LineEntry e;
+        e.date = QStringLiteral("1393/02/05");
+        e.kind = LinesTexts::kDepositKinds[0];
+        e.amount = QStringLiteral("1,000");
+        e.creditYear = typed;
+        const DepositLines::SaveResult r = lines->save(e);
+        QVERIFY2(r.saved, qPrintable(r.notice + r.error));
+        const QVariant year = storedLine(QStringLiteral("sal_bestankari"));
+        QCOMPARE(year.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(amountOf(year), stored.toLongLong());
+        // The key, the kind and the amount were written with the line.
+        QCOMPARE(storedLine(QStringLiteral("gharardad")).toString(), kContract);
+        QCOMPARE(storedLine(QStringLiteral("onvan_sherkat")).toString(), kCompany);
+        QCOMPARE(storedLine(QStringLiteral("t_gharardad")).toString(), QStringLiteral("1393/01/15"));
+        QCOMPARE(storedLine(QStringLiteral("sep_est")).toInt(), 1);
+        QCOMPARE(amountOf(storedLine(QStringLiteral("mablagh_sep"))), qint64(1000));
+        QVERIFY(storedLine(QStringLiteral("mablagh_est")).isNull());
+        QCOMPARE(m_written.last(), qint64(1000));
+    }
+
+    void resaveFromBrowseWidensStoredYear()
+    {
+        const QList<int> ids =
+            m_office->addLines({{kContract, kCompany, 2, QStringLiteral("1393/02/01"), QString(), qlonglong(75)}});
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("UPDATE riz_seporde SET sal_bestankari = 94, t_gharardad = NULL"))
+                    .ok());
+        auto lines = opened(LineKind::Refund);
+        QCOMPARE(lines->currentEntry().creditYear, QStringLiteral("94"));
+        const DepositLines::SaveResult r = lines->saveCurrent();
+        QVERIFY2(r.saved, qPrintable(r.notice + r.error));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("sal_bestankari"))),
+                 qint64(1394));
+        QCOMPARE(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("t_gharardad")).toString(),
+                 QStringLiteral("1393/01/15"));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("mablagh_est"))),
+                 qint64(75));
+    }
+
+    void amountsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("grouped") << QStringLiteral("12,500,000") << qint64(12500000);
+        QTest::newRow("Persian digits") << QStringLiteral("۱۲۵۰۰") << qint64(12500);
+        QTest::newRow("eighteen digits") << QStringLiteral("999999999999999999") << qint64(999999999999999999LL);
+    }
+
+    void amountsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, stored);
+        auto lines = opened(LineKind::Refund);
+        QVERIFY(lines->beginNew().ok());
+        LineEntry e;
+        e.amount = typed;
+        QVERIFY(lines->save(e).saved);
+        QCOMPARE(amountOf(storedLine(QStringLiteral("mablagh_est"))), stored);
+        QVERIFY(storedLine(QStringLiteral("mablagh_sep")).isNull());
+        QCOMPARE(lines->total(), stored);
+    }
+
+    void refusedInput_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("amount with letters") << QStringLiteral("amount") << QStringLiteral("12ab") << QStringLiteral("مبلغ سپرده");
+        QTest::newRow("amount of nineteen digits")
+            << QStringLiteral("amount") << QStringLiteral("1234567890123456789") << QStringLiteral("مبلغ سپرده");
+        QTest::newRow("negative amount") << QStringLiteral("amount") << QStringLiteral("-5") << QStringLiteral("مبلغ سپرده");
+        QTest::newRow("credit number with letters")
+            << QStringLiteral("creditNumber") << QStringLiteral("۴۵الف") << LinesTexts::kCreditNumberCaption;
+        QTest::newRow("date of eleven characters")
+            << QStringLiteral("date") << QStringLiteral("1393/02/055") << LinesTexts::kDateCaption;
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        const QList<int> ids =
+            m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(500)}});
+        auto lines = opened(LineKind::Deposit);
+        QVERIFY(lines->beginEdit().ok());
+        LineEntry e = lines->currentEntry();
+        e.kind = LinesTexts::kDepositKinds[2];
+        if (box == u"amount")
+            e.amount = typed;
+        else if (box == u"creditNumber")
+            e.creditNumber = typed;
+        else
+            e.date = typed;
+        const DepositLines::SaveResult r = lines->save(e);
+        QVERIFY(!r.saved);
+        QVERIFY2(r.notice.contains(named), qPrintable(r.notice));
+        QCOMPARE(lines->mode(), DepositLines::Mode::Edit);
+        // Nothing of the entry was stored, not even the boxes that were right.
+        QVERIFY(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("tozihat")).isNull());
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("mablagh_sep"))),
+                 qint64(500));
+        QCOMPARE(m_written, QList<qint64>{500});
+        lines->cancel();
+        QCOMPARE(lines->mode(), DepositLines::Mode::Browse);
+    }
+
+    void databaseErrorLeavesEdit()
+    {
+        auto lines = opened(LineKind::Deposit);
+        QVERIFY(m_office->ws().keepsHistory());
+        // The change history cannot be written: the line must not be either.
+        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        QVERIFY(lines->beginNew().ok());
+        LineEntry e;
+        e.date = QStringLiteral("1393/02/05");
+        e.amount = QStringLiteral("4,000");
+        const DepositLines::SaveResult r = lines->save(e);
+        QVERIFY(!r.saved);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(lines->mode(), DepositLines::Mode::Edit);
+        QCOMPARE(lines->currentEntry().amount, QStringLiteral("4,000"));
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 0);
+        QCOMPARE(m_written, QList<qint64>{0});
+    }
+
+    void overflowingTotalReported_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("beyond eighteen digits") << 2;
+        QTest::newRow("beyond 64 bits") << 10;
+    }
+
+    void overflowingTotalReported()
+    {
+        QFETCH(int, lines);
+        QList<DepositOffice::Line> rows;
+        for (int i = 0; i < lines; ++i)
+            rows.append({kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(999999999999999999LL)});
+        QCOMPARE(m_office->addLines(rows).size(), lines);
+        Status st;
+        auto view = opened(LineKind::Deposit, &st);
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("مبلغ سپرده")), qPrintable(st.message()));
+        // The lines still show; nothing was written into the register.
+        QVERIFY(view->isOpen());
+        QCOMPARE(view->rows().count(), lines);
+        QVERIFY(m_written.isEmpty());
+    }
+
+    void deletionKeepsTotalUntilSave()
+    {
+        m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)},
+                            {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(200)}});
+        auto lines = opened(LineKind::Deposit);
+        QCOMPARE(lines->total(), qint64(300));
+        QVERIFY(lines->removeCurrent().ok());
+        QCOMPARE(lines->rows().count(), 1);
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 1);
+        QCOMPARE(lines->total(), qint64(300));
+        QCOMPARE(m_written, QList<qint64>{300});
+
+        QVERIFY(lines->beginNew().ok());
+        LineEntry e;
+        e.amount = QStringLiteral("5");
+        QVERIFY(lines->save(e).saved);
+        QCOMPARE(lines->total(), qint64(205));
+        QCOMPARE(m_written.last(), qint64(205));
+    }
+
+    void cancelStaysOnTheContractLines()
+    {
+        m_office->addLines({{kContract, kCompany, 2, QStringLiteral("1393/02/01"), QString(), qlonglong(100)},
+                            {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(200)},
+                            {QStringLiteral("other"), kCompany, 2, QStringLiteral("1393/02/02"), QString(), qlonglong(7)}});
+        auto lines = opened(LineKind::Refund);
+        QVERIFY(lines->beginNew().ok());
+        lines->cancel();
+        QCOMPARE(lines->mode(), DepositLines::Mode::Browse);
+        QCOMPARE(lines->rows().count(), 1);
+        QCOMPARE(lines->rows().value(QStringLiteral("mablagh_est")).toLongLong(), qlonglong(100));
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 3);
+    }
+
+    void orderByDateKeptAfterSave()
+    {
+        m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/05/01"), QString(), qlonglong(1)},
+                            {kContract, kCompany, 1, QStringLiteral("1393/01/01"), QString(), qlonglong(2)}});
+        auto lines = opened(LineKind::Deposit);
+        QVERIFY(lines->setOrder(QStringLiteral("tarikh")).ok());
+        QVERIFY(lines->beginNew().ok());
+        LineEntry e;
+        e.date = QStringLiteral("1393/03/01");
+        QVERIFY(lines->save(e).saved);
+        QStringList dates;
+        for (int r = 0; r < lines->rows().count(); ++r)
+            dates << lines->rows().valueAt(r, lines->rows().fieldIndex(QStringLiteral("tarikh"))).toString();
+        QCOMPARE(dates, (QStringList{QStringLiteral("1393/01/01"), QStringLiteral("1393/03/01"),
+                                     QStringLiteral("1393/05/01")}));
+        QCOMPARE(lines->rows().value(QStringLiteral("tarikh")).toString(), QStringLiteral("1393/03/01"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDepositLines)
+#include "tst_depositlines.moc"

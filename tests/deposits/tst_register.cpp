@@ -1,0 +1,333 @@
+#include "amount.h"
+#include "depositlines.h"
+#include "depositoffice.h"
+#include "register.h"
+#include "registertexts.h"
+#include "workstation.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kKind = QStringLiteral("تملک");
+const QString kCompany = QStringLiteral("شركت ساختماني نمونه");
+
+qint64 amountOf(const QVariant &v)
+{
+    return Amount::fromVariant(v).value_or(-1);
+}
+
+} // namespace
+
+// The register's rules, driven on the logic class, on every engine of the run.
+class TestRegister : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DepositOffice> m_office;
+
+    // A register opened on the current rows.
+    std::unique_ptr<Register> opened()
+    {
+        auto reg = std::make_unique<Register>(m_office->ws());
+        const Status st = reg->open();
+        if (!st.ok())
+            qWarning("%s", qPrintable(st.message()));
+        return reg;
+    }
+
+    static void type(Register &reg, const QHash<QString, QString> &texts)
+    {
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            QVERIFY2(reg.setText(it.key(), it.value()).ok(), qPrintable(it.key()));
+    }
+
+    static QHash<QString, QString> complete(const QString &contract = QStringLiteral("1402/15"),
+                                            const QString &company = kCompany)
+    {
+        return {{QStringLiteral("noe_seporde"), kKind},
+                {QStringLiteral("gharardad"), contract},
+                {QStringLiteral("t_gharardad"), QStringLiteral("1393/02/05")},
+                {QStringLiteral("onvan_sherkat"), company}};
+    }
+
+    // The lines screen's logic opened on the register's pending row.
+    static std::unique_ptr<DepositLines> linesOf(Workstation &ws, Register &reg, LineKind kind)
+    {
+        auto lines = std::make_unique<DepositLines>(ws);
+        const Status st = lines->open(kind, reg.currentKey(),
+                                      [&reg](LineKind k, qint64 total) { return reg.setTotal(k, total); });
+        if (!st.ok())
+            qWarning("%s", qPrintable(st.message()));
+        return lines;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString why;
+        m_office = DepositOffice::create(engine, &why);
+        QVERIFY2(m_office, qPrintable(why));
+    }
+
+    void cleanup() { m_office.reset(); }
+
+    void requiredFields_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("contract date missing") << QStringLiteral("t_gharardad");
+        QTest::newRow("budget kind missing") << QStringLiteral("noe_seporde");
+        QTest::newRow("contract number missing") << QStringLiteral("gharardad");
+        QTest::newRow("contractor missing") << QStringLiteral("onvan_sherkat");
+    }
+
+    void requiredFields()
+    {
+        QFETCH(QString, missing);
+        auto reg = opened();
+        QVERIFY(reg->beginNew().ok());
+        QHash<QString, QString> texts = complete();
+        texts.remove(missing);
+        texts.insert(QStringLiteral("mozo_gharardad"), QStringLiteral("آسفالت"));
+        type(*reg, texts);
+
+        const Register::SaveResult r = reg->save();
+        QVERIFY(!r.saved);
+        QCOMPARE(r.notice, RegisterTexts::kIncomplete);
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(reg->mode(), Register::Mode::Edit);
+        QCOMPARE(reg->text(QStringLiteral("mozo_gharardad")), QStringLiteral("آسفالت"));
+        QCOMPARE(m_office->count(QStringLiteral("seporde")), 0);
+    }
+
+    void dateStoredAsTyped()
+    {
+        auto reg = opened();
+        QVERIFY(reg->beginNew().ok());
+        QHash<QString, QString> texts = complete();
+        texts[QStringLiteral("t_gharardad")] = QStringLiteral("1393/2/5");
+        type(*reg, texts);
+        const Register::SaveResult r = reg->save();
+        QVERIFY2(r.saved && r.notice.isEmpty() && r.error.isEmpty(), qPrintable(r.notice + r.error));
+        QCOMPARE(reg->mode(), Register::Mode::Browse);
+        const int id = reg->rows().value(QStringLiteral("ID")).toInt();
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("t_gharardad")).toString(),
+                 QStringLiteral("1393/2/5"));
+        QCOMPARE(reg->text(QStringLiteral("t_gharardad")), QStringLiteral("1393/2/5"));
+    }
+
+    void refusedInput_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("date of eleven characters")
+            << QStringLiteral("t_gharardad") << QStringLiteral("1393/02/055") << RegisterTexts::kContractDateColumn;
+        QTest::newRow("contract number too long")
+            << QStringLiteral("gharardad") << QStringLiteral("123456789012345678901") << RegisterTexts::kContractColumn;
+        QTest::newRow("subject too long") << QStringLiteral("mozo_gharardad") << QString(151, u'ب')
+                                          << RegisterTexts::kSubjectColumn;
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        const int id = m_office->addContract(QStringLiteral("77"), kCompany);
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        type(*reg, {{field, typed}});
+        const Register::SaveResult r = reg->save();
+        QVERIFY(!r.saved);
+        QVERIFY2(r.notice.contains(named), qPrintable(r.notice));
+        QCOMPARE(reg->mode(), Register::Mode::Edit);
+        QCOMPARE(reg->text(field), typed);
+        // Nothing of the edit reached the table.
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("gharardad")).toString(),
+                 QStringLiteral("77"));
+        QVERIFY(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mozo_gharardad")).isNull());
+    }
+
+    void apostrophesWork()
+    {
+        const QString contract = QStringLiteral("12'3");
+        const QString company = QStringLiteral("شركت 'نمونه' O'Neil");
+        m_office->addLines({{contract, company, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(700)},
+                            {contract, company, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(300)},
+                            {QStringLiteral("12"), company, 1, QStringLiteral("1393/02/03"), QString(), qlonglong(5)}});
+        auto reg = opened();
+        QVERIFY(reg->beginNew().ok());
+        type(*reg, complete(contract, company));
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QVERIFY(lines->isOpen());
+        QCOMPARE(lines->rows().count(), 2);
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(1000));
+        QVERIFY(reg->save().saved);
+        const int id = reg->rows().value(QStringLiteral("ID")).toInt();
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("gharardad")).toString(), contract);
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("onvan_sherkat")).toString(), company);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                 qint64(1000));
+    }
+
+    void deletingKeepsLines()
+    {
+        const int id = m_office->addContract(QStringLiteral("55"), kCompany, qlonglong(900));
+        m_office->addLines({{QStringLiteral("55"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(400)},
+                            {QStringLiteral("55"), kCompany, 1, QStringLiteral("1393/02/09"), QString(), qlonglong(500)},
+                            {QStringLiteral("55"), kCompany, 2, QStringLiteral("1393/03/01"), QString(), qlonglong(60)}});
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->removeCurrent().ok());
+        QCOMPARE(m_office->count(QStringLiteral("seporde")), 0);
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 3);
+
+        // A new row with the same key shows those lines again and takes their totals.
+        QVERIFY(reg->beginNew().ok());
+        type(*reg, complete(QStringLiteral("55")));
+        auto deposits = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QCOMPARE(deposits->rows().count(), 2);
+        auto refunds = linesOf(m_office->ws(), *reg, LineKind::Refund);
+        QCOMPARE(refunds->rows().count(), 1);
+        QVERIFY(reg->save().saved);
+        const int again = reg->rows().value(QStringLiteral("ID")).toInt();
+        QVERIFY(again != id);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), again, QStringLiteral("mablagh_seporde"))),
+                 qint64(900));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), again, QStringLiteral("mablagh_esterdad"))),
+                 qint64(60));
+    }
+
+    void changedContractOrphansLines()
+    {
+        const int id = m_office->addContract(QStringLiteral("31"), kCompany, qlonglong(500));
+        m_office->addLines({{QStringLiteral("31"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(500)}});
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        type(*reg, {{QStringLiteral("gharardad"), QStringLiteral("32")}});
+        QVERIFY(reg->save().saved);
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde"), QStringLiteral("gharardad = ?"), {QStringLiteral("31")}),
+                 1);
+
+        QVERIFY(reg->beginEdit().ok());
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QCOMPARE(lines->rows().count(), 0);
+        QCOMPARE(lines->total(), qint64(0));
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(0));
+        QVERIFY(reg->save().saved);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                 qint64(0));
+    }
+
+    void cancelKeepsLineAndStoredTotal()
+    {
+        const int id = m_office->addContract(QStringLiteral("40"), kCompany, qlonglong(100));
+        m_office->addLines({{QStringLiteral("40"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)}});
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QVERIFY(lines->beginNew().ok());
+        LineEntry entry;
+        entry.date = QStringLiteral("1393/02/20");
+        entry.amount = QStringLiteral("50");
+        QVERIFY(lines->save(entry).saved);
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(150));
+        lines->close();
+        reg->cancel();
+
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 2);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                 qint64(100));
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(100));
+
+        // Opening the lines again and saving the row brings the total up to date.
+        QVERIFY(reg->beginEdit().ok());
+        lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QVERIFY(reg->save().saved);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                 qint64(150));
+    }
+
+    void eighteenDigitTotalsExact()
+    {
+        m_office->addLines(
+            {{QStringLiteral("90"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(400000000000000001LL)},
+             {QStringLiteral("90"), kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(500000000000000002LL)}});
+        auto reg = opened();
+        QVERIFY(reg->beginNew().ok());
+        type(*reg, complete(QStringLiteral("90")));
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(900000000000000003LL));
+        QVERIFY(reg->save().saved);
+        const int id = reg->rows().value(QStringLiteral("ID")).toInt();
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                 qint64(900000000000000003LL));
+        QCOMPARE(reg->total(LineKind::Deposit), qint64(900000000000000003LL));
+    }
+
+    void databaseErrorLeavesEditAndNothingWritten()
+    {
+        const int id = m_office->addContract(QStringLiteral("66"), kCompany);
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        type(*reg, {{QStringLiteral("gharardad"), QStringLiteral("67")},
+                    {QStringLiteral("tozihat"), QStringLiteral("تمديد")}});
+        QVERIFY(m_office->ws().keepsHistory());
+        const int logged = m_office->count(QStringLiteral("audit_log"));
+        // The change history cannot be written: the change must not be either.
+        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+
+        const Register::SaveResult r = reg->save();
+        QVERIFY(!r.saved);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(reg->mode(), Register::Mode::Edit);
+        QCOMPARE(reg->text(QStringLiteral("gharardad")), QStringLiteral("67"));
+        QCOMPARE(reg->text(QStringLiteral("tozihat")), QStringLiteral("تمديد"));
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("gharardad")).toString(),
+                 QStringLiteral("66"));
+        QCOMPARE(m_office->count(QStringLiteral("audit_log")), logged);
+    }
+
+    void locatesByIdForTheSearch()
+    {
+        QList<int> ids;
+        for (int i = 0; i < 5; ++i)
+            ids << m_office->addContract(QStringLiteral("C%1").arg(i), kCompany);
+        auto reg = opened();
+        QCOMPARE(reg->rows().position(), 0);
+        QVERIFY(reg->locate(ids[3]));
+        QCOMPARE(reg->text(QStringLiteral("gharardad")), QStringLiteral("C3"));
+        QVERIFY(!reg->locate(99999));
+        QCOMPARE(reg->text(QStringLiteral("gharardad")), QStringLiteral("C3"));
+    }
+
+    void companyPickWritesNameAndCode()
+    {
+        auto reg = opened();
+        QVERIFY(reg->beginNew().ok());
+        QVERIFY(reg->setCompany(QStringLiteral("شركت آبادگران"), 17).ok());
+        QCOMPARE(reg->text(QStringLiteral("onvan_sherkat")), QStringLiteral("شركت آبادگران"));
+        QCOMPARE(reg->rows().value(QStringLiteral("cod_sherkat")).toInt(), 17);
+        // Accepted while no company was visible: both are emptied.
+        QVERIFY(reg->setCompany(QString(), std::nullopt).ok());
+        QVERIFY(reg->text(QStringLiteral("onvan_sherkat")).isEmpty());
+        QVERIFY(reg->rows().value(QStringLiteral("cod_sherkat")).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegister)
+#include "tst_register.moc"

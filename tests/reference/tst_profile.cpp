@@ -1,0 +1,293 @@
+#include "office.h"
+#include "organisationprofile.h"
+#include "profilescreen.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kPassword = QStringLiteral("abcd");
+
+QByteArray picture(const char *format, QColor colour)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+// The organisation profile: the last masolin row, its locks, saving,
+// the settings password and the logo.
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Office> m_office;
+    QTemporaryDir m_files;
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    QVariant lastRow(const QString &field)
+    {
+        QVariant v;
+        (void)m_office->db().exec(QStringLiteral("SELECT \"%1\" FROM masolin ORDER BY ID DESC LIMIT 1").arg(field), {},
+                                  [&](const QSqlQuery &q) { v = q.value(0); });
+        return v;
+    }
+
+    static void drive(ProfileScreen &screen, const std::function<void()> &body)
+    {
+        bool ran = false;
+        screen.setModalRun([&](QDialog &dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            ran = true;
+            body();
+        });
+        screen.run();
+        QVERIFY(ran);
+    }
+
+    void make(const QString &password)
+    {
+        QString why;
+        m_office = Office::create(password, &why);
+        QVERIFY2(m_office, qPrintable(why));
+    }
+
+private Q_SLOTS:
+    void init() { make(kPassword); }
+    void cleanup() { m_office.reset(); }
+
+    void opensOnTheLastRowAllLocked()
+    {
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("INSERT INTO masolin (zihsab1, nam_dasgah1, programing) VALUES (?, ?, ?)"),
+                          {QStringLiteral("ذيحساب دوم"), QStringLiteral("اداره كل"), QStringLiteral("x")})
+                    .ok());
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            QCOMPARE(screen.box(QStringLiteral("zihsab1"))->text(), QStringLiteral("ذيحساب دوم"));
+            QCOMPARE(screen.box(QStringLiteral("nam_dasgah1"))->text(), QStringLiteral("اداره كل"));
+            for (const QString &f : OrganisationProfile::editFields() + OrganisationProfile::settingsFields())
+                QVERIFY2(screen.box(f)->isReadOnly(), qPrintable(f));
+            QVERIFY(!screen.box(QStringLiteral("programing"))->isVisible());
+            QVERIFY(screen.editButton()->isVisible());
+            QVERIFY(!screen.saveButton()->isVisible());
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            QVERIFY(!screen.isVisible());
+        });
+    }
+
+    void editSaveReachesTheOrganisation()
+    {
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            QTest::keyClick(&screen, Qt::Key_F6);
+            QVERIFY(!screen.editButton()->isVisible());
+            QVERIFY(screen.saveButton()->isVisible());
+            for (const QString &f : OrganisationProfile::editFields())
+                QVERIFY2(!screen.box(f)->isReadOnly(), qPrintable(f));
+            QVERIFY(screen.box(QStringLiteral("nam_dasgah1"))->isReadOnly());
+            screen.box(QStringLiteral("zihsab1"))->setText(QStringLiteral("ذيحساب تازه"));
+            screen.box(QStringLiteral("zihsab2"))->setText(QStringLiteral("نام خانوادگي"));
+            // Enter presses the save button.
+            QTest::keyClick(screen.box(QStringLiteral("zihsab2")), Qt::Key_Return);
+            QCOMPARE(lastRow(QStringLiteral("zihsab1")).toString(), QStringLiteral("ذيحساب تازه"));
+            QCOMPARE(m_office->ws().organisation().text(QStringLiteral("zihsab2")), QStringLiteral("نام خانوادگي"));
+            // Boxes stay open; saving again with F8.
+            QVERIFY(!screen.box(QStringLiteral("zihsab1"))->isReadOnly());
+            screen.box(QStringLiteral("sal"))->setText(QStringLiteral("96"));
+            QTest::keyClick(&screen, Qt::Key_F8);
+            QCOMPARE(m_office->ws().fiscalYear(), QStringLiteral("96"));
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        QVERIFY(m_office->messages.shown.isEmpty());
+        QCOMPARE(lastRow(QStringLiteral("zihsab1")).toString(), QStringLiteral("ذيحساب تازه"));
+        QCOMPARE(lastRow(QStringLiteral("date")).toString(), QStringLiteral("1395/02/05"));
+    }
+
+    void escDiscardsUnsavedChanges()
+    {
+        const QString logo = file(QStringLiteral("a.jpg"), picture("JPEG", Qt::red));
+        m_office->messages.files = {logo};
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            QTest::keyClick(&screen, Qt::Key_F6);
+            screen.box(QStringLiteral("bank"))->setText(QStringLiteral("بانك ملي"));
+            QTest::mouseClick(screen.logoButton(), Qt::LeftButton);
+            QVERIFY(!screen.picture()->pixmap().isNull());
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        QVERIFY(lastRow(QStringLiteral("bank")).isNull());
+        QVERIFY(lastRow(QStringLiteral("image")).isNull());
+        // Opening again shows the stored row, locked, without the unsaved picture.
+        drive(screen, [&] {
+            QCOMPARE(screen.box(QStringLiteral("bank"))->text(), QString());
+            QVERIFY(screen.box(QStringLiteral("bank"))->isReadOnly());
+            QVERIFY(screen.picture()->pixmap().isNull());
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+    }
+
+    void settingsPassword_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QStringList>("typed"); // answers to the password box; none: cancelled
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("right password") << kPassword << QStringList{kPassword} << true << 1;
+        QTest::newRow("wrong password") << kPassword << QStringList{QStringLiteral("abce")} << false << 1;
+        QTest::newRow("upper case") << kPassword << QStringList{QStringLiteral("ABCD")} << false << 1;
+        QTest::newRow("empty password typed") << kPassword << QStringList{QString()} << false << 1;
+        QTest::newRow("box cancelled") << kPassword << QStringList() << false << 1;
+        QTest::newRow("no password configured") << QString() << QStringList{QString()} << false << 0;
+    }
+
+    void settingsPassword()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, opened);
+        QFETCH(int, asked);
+        make(configured);
+        m_office->messages.inputs = typed;
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            QTest::keyClick(&screen, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(!screen.box(QStringLiteral("nam_dasgah1"))->isReadOnly(), opened);
+            QCOMPARE(!screen.box(QStringLiteral("nam_dasgah2"))->isReadOnly(), opened);
+            QCOMPARE(screen.box(QStringLiteral("programing"))->isVisible(), opened);
+            // Settings alone leave the officials locked.
+            QVERIFY(screen.box(QStringLiteral("zihsab1"))->isReadOnly());
+            if (opened) {
+                screen.box(QStringLiteral("nam_dasgah1"))->setText(QStringLiteral("استانداري"));
+                QTest::keyClick(&screen, Qt::Key_F8);
+            }
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        QCOMPARE(m_office->messages.shown.size(), asked);
+        if (asked) {
+            QCOMPARE(m_office->messages.shown[0].kind, ScriptedMessages::Shown::Kind::Input);
+            QCOMPARE(m_office->messages.shown[0].text, QStringLiteral(": رمز عبور"));
+        }
+        QCOMPARE(lastRow(QStringLiteral("nam_dasgah1")).toString(), opened ? QStringLiteral("استانداري") : QString());
+        // Reopened, the names are locked again.
+        drive(screen, [&] {
+            QVERIFY(screen.box(QStringLiteral("nam_dasgah1"))->isReadOnly());
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+    }
+
+    void lockedFieldsAreNotStored()
+    {
+        OrganisationProfile profile(m_office->ws());
+        QVERIFY(profile.open().ok());
+        profile.beginEdit();
+        QVERIFY(!profile.enterSettings(QStringLiteral("wrong")));
+        const Status st = profile.save({{QStringLiteral("nam_dasgah1"), QStringLiteral("نفوذي")},
+                                        {QStringLiteral("shobe"), QStringLiteral("مركزي")}});
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QVERIFY(lastRow(QStringLiteral("nam_dasgah1")).isNull());
+        QCOMPARE(lastRow(QStringLiteral("shobe")).toString(), QStringLiteral("مركزي"));
+    }
+
+    void tooLongTextIsRefused()
+    {
+        OrganisationProfile profile(m_office->ws());
+        QVERIFY(profile.open().ok());
+        profile.beginEdit();
+        const Status st = profile.save({{QStringLiteral("zihsab1"), QString(51, u'ز')},
+                                        {QStringLiteral("bank"), QStringLiteral("ملت")}});
+        QVERIFY(!st.ok());
+        QVERIFY(st.message().contains(QStringLiteral("ذیحساب")));
+        QVERIFY(lastRow(QStringLiteral("zihsab1")).isNull());
+        QVERIFY(lastRow(QStringLiteral("bank")).isNull());
+    }
+
+    void logo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("JPEG") << "b.jpg" << picture("JPEG", Qt::blue) << true << true;
+        QTest::newRow("PNG named .jpg") << "c.jpg" << picture("PNG", Qt::blue) << true << false;
+        QTest::newRow("text named .jpg") << "d.jpg" << QByteArray("not a picture") << true << false;
+        QTest::newRow("empty file") << "e.jpg" << QByteArray() << true << false;
+        QTest::newRow("broken JPEG") << "f.jpg" << picture("JPEG", Qt::blue).left(4) << true << false;
+        QTest::newRow("missing file") << "g.jpg" << QByteArray() << false << false;
+    }
+
+    void logo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, exists);
+        QFETCH(bool, taken);
+        const QByteArray before = picture("JPEG", Qt::green);
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE masolin SET image = ?"), {before}).ok());
+        const QString path = exists ? file(name, bytes) : m_files.filePath(name);
+        QVERIFY(!path.isEmpty());
+        m_office->messages.files = {path};
+
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            // The stored logo shows on opening.
+            const QImage shown = screen.picture()->pixmap().toImage();
+            QVERIFY(!shown.isNull());
+            QTest::mouseClick(screen.logoButton(), Qt::LeftButton);
+            const QImage now = screen.picture()->pixmap().toImage();
+            QVERIFY(!now.isNull());
+            QCOMPARE(now == shown, !taken);
+            QTest::keyClick(&screen, Qt::Key_F8);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        QCOMPARE(lastRow(QStringLiteral("image")).toByteArray(), taken ? bytes : before);
+        const int errors = int(std::count_if(m_office->messages.shown.cbegin(), m_office->messages.shown.cend(),
+                                             [](const ScriptedMessages::Shown &s) {
+                                                 return s.kind == ScriptedMessages::Shown::Kind::Error;
+                                             }));
+        QCOMPARE(errors, taken ? 0 : 1);
+        if (!taken)
+            QVERIFY(m_office->messages.texts().join(u'\n').contains(path));
+    }
+
+    void cancelledFileDialogChangesNothing()
+    {
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            QTest::mouseClick(screen.logoButton(), Qt::LeftButton);
+            QVERIFY(screen.picture()->pixmap().isNull());
+            QCOMPARE(screen.profile().logo(), QByteArray());
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+        QCOMPARE(m_office->messages.shown.size(), 1);
+        QCOMPARE(m_office->messages.shown[0].kind, ScriptedMessages::Shown::Kind::OpenFile);
+    }
+};
+
+QTEST_MAIN(TestProfile)
+#include "tst_profile.moc"

@@ -1,0 +1,404 @@
+#include "fileopener.h"
+#include "receiptoffice.h"
+#include "refundrequest.h"
+#include "refundtexts.h"
+#include "reportbook.h"
+#include "reportpages.h"
+#include "workstation.h"
+#include "xlsreadback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The refund request on every engine of the run: ticks, the grid filter,
+// the refund lines of the add button, the letter and the .xls export.
+class TestRefundRequest : public QObject
+{
+    Q_OBJECT
+
+private:
+    const QString kCapital = RefundTexts::kCapital;
+    const QString kCurrent = RefundTexts::kCurrent;
+    const QStringList kLetterFields = {QStringLiteral("sh_name"), QStringLiteral("t_name"), QStringLiteral("tik")};
+    const QStringList kExportFields = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                       QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                                       QStringLiteral("sal_bestankari"), QStringLiteral("mablagh_sep_kol"),
+                                       QStringLiteral("sh_name"), QStringLiteral("t_name")};
+
+    std::unique_ptr<ReceiptOffice> m_office;
+    QList<int> m_ids;
+    RecordingFileOpener m_opener;
+    std::unique_ptr<RefundRequest> m_request;
+
+    // Four deposits and one earlier refund line; lines 0 and 1 share contract, depositor and amount.
+    bool setUpOffice(const QString &engine)
+    {
+        QString why;
+        m_office = ReceiptOffice::create(engine, &why);
+        if (!m_office)
+            return false;
+        const QList<ReceiptOffice::Values> lines = {
+            {{"gharardad", "100"}, {"t_gharardad", "1393/01/15"}, {"onvan_sherkat", "ساختمان آريا"}, {"sep_est", 1},
+             {"noe_seporde", kCapital}, {"mablagh_sep", 1000000}, {"sh_bestankari", 501}, {"sal_bestankari", 94},
+             {"radif_bestankari", 3}},
+            {{"gharardad", "100"}, {"t_gharardad", "1393/01/15"}, {"onvan_sherkat", "ساختمان آريا"}, {"sep_est", 1},
+             {"noe_seporde", kCapital}, {"mablagh_sep", 1000000}, {"sh_bestankari", 502}},
+            {{"gharardad", "200"}, {"t_gharardad", "1393/05/01"}, {"onvan_sherkat", "O'Neil راه"}, {"sep_est", 1},
+             {"noe_seporde", kCurrent}, {"mablagh_sep", 2500000}, {"sh_bestankari", 601}, {"sal_bestankari", 1393}},
+            {{"gharardad", "300"}, {"onvan_sherkat", "تاسيسات"}, {"sep_est", 1}, {"noe_seporde", kCapital},
+             {"mablagh_sep", 7}, {"sh_name", "قبلي"}},
+            {{"gharardad", "300"}, {"onvan_sherkat", "تاسيسات"}, {"sep_est", 2}, {"noe_seporde", kCapital},
+             {"mablagh_est", 7}},
+        };
+        m_ids.clear();
+        for (const auto &line : lines)
+            m_ids << m_office->addLine(line);
+        if (m_ids.contains(-1))
+            return false;
+        m_request = std::make_unique<RefundRequest>(m_office->ws(), m_opener);
+        return m_request->open().ok();
+    }
+
+    // Ticks the grid row of a line by its ID.
+    bool tick(int id, bool on = true)
+    {
+        RecordSet &rows = m_request->rows();
+        const int column = rows.fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < rows.count(); ++r) {
+            if (rows.valueAt(r, column).toInt() == id)
+                return m_request->setTicked(r, on).ok();
+        }
+        return false;
+    }
+
+    QList<int> visibleIds()
+    {
+        QList<int> out;
+        RecordSet &rows = m_request->rows();
+        const int column = rows.fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.valueAt(r, column).toInt();
+        return out;
+    }
+
+    static void engineRows()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(engine.toUtf8().constData()) << engine;
+    }
+
+    const Placeholder *placed(const QString &name) const
+    {
+        const auto it = m_request->placeholders().constFind(name);
+        return it == m_request->placeholders().cend() ? nullptr : &*it;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_request.reset();
+        m_office.reset();
+        m_opener.opened.clear();
+    }
+
+    void gridFilter_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("creditNumber");
+        QTest::addColumn<QString>("depositor");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all boxes empty") << "" << "" << "" << "sep_est = 1" << "";
+        QTest::newRow("credit entry number") << "" << "501" << "" << "sh_bestankari = 501 and sep_est = 1" << "";
+        QTest::newRow("Persian digits") << "" << "۵۰۱" << "" << "sh_bestankari = 501 and sep_est = 1" << "";
+        QTest::newRow("depositor with an apostrophe")
+            << "" << "" << "O'Neil" << "onvan_sherkat  like '*O''Neil*' and sep_est = 1" << "";
+        QTest::newRow("amount tests the deposit amount") << "2,500,000" << "" << "" << "mablagh_sep = 2500000 and sep_est = 1" << "";
+        QTest::newRow("all three in order")
+            << "7" << "12" << "آريا" << "sh_bestankari = 12 and onvan_sherkat  like '*آريا*' and mablagh_sep = 7 and sep_est = 1"
+            << "";
+        QTest::newRow("letters in the credit entry number") << "" << "12ab" << "" << "" << RefundTexts::kCreditNumberNotNumber;
+        QTest::newRow("letters in the amount") << "ده" << "" << "" << "" << RefundTexts::kAmountNotNumber;
+    }
+
+    void gridFilter()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, creditNumber);
+        QFETCH(QString, depositor);
+        QFETCH(QString, filter);
+        QFETCH(QString, message);
+        QString text;
+        const Status st = RefundRequest::gridFilter({amount, creditNumber, depositor}, &text);
+        QCOMPARE(st.ok(), message.isEmpty());
+        QCOMPARE(st.ok() ? text : st.message(), st.ok() ? filter : message);
+    }
+
+    void filtersNarrowTheGrid_data() { engineRows(); }
+    void filtersNarrowTheGrid()
+    {
+        QFETCH(QString, engine);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        // Refund lines are never listed.
+        QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[1], m_ids[2], m_ids[3]}));
+        QVERIFY(m_request->setFilters({QStringLiteral("1000000"), QString(), QString()}).ok());
+        QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[1]}));
+        QVERIFY(m_request->setFilters({QString(), QString(), QStringLiteral("o'neil")}).ok());
+        QCOMPARE(visibleIds(), QList<int>{m_ids[2]});
+        // A box that cannot be a number leaves the grid as it was.
+        const Status st = m_request->setFilters({QString(), QStringLiteral("abc"), QString()});
+        QCOMPARE(st.message(), RefundTexts::kCreditNumberNotNumber);
+        QCOMPARE(visibleIds(), QList<int>{m_ids[2]});
+    }
+
+    void addTwiceRecordsOnce_data() { engineRows(); }
+    void addTwiceRecordsOnce()
+    {
+        QFETCH(QString, engine);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]) && tick(m_ids[1]) && tick(m_ids[2]) && tick(m_ids[3]));
+        QVERIFY(tick(m_ids[1], false));
+        QVERIFY(tick(m_ids[1]));
+        // Hidden by the filter, still picked.
+        QVERIFY(m_request->setFilters({QString(), QString(), QStringLiteral("تاسيسات")}).ok());
+        const int before = m_office->count();
+        QStringList chosen;
+        QVERIFY(m_request->addChosen(&chosen).ok());
+        QCOMPARE(chosen, (QStringList{"ساختمان آريا", "ساختمان آريا", "O'Neil راه", "تاسيسات"}));
+        QVERIFY(m_request->addChosen(&chosen).ok());
+        QCOMPARE(chosen.size(), 4);
+        // Contract 100 shares one refund line; contract 300 already had its own.
+        QCOMPARE(m_office->count(), before + 2);
+        const QStringList refunds = m_office->dump({"gharardad", "t_gharardad", "onvan_sherkat", "noe_seporde",
+                                                    "sep_est", "mablagh_est", "tarikh"}).mid(before);
+        QCOMPARE(refunds, (QStringList{
+            "gharardad=100|t_gharardad=1393/01/15|onvan_sherkat=ساختمان آريا|noe_seporde=تملک|sep_est=2|mablagh_est=1000000|tarikh=NULL",
+            "gharardad=200|t_gharardad=1393/05/01|onvan_sherkat=O'Neil راه|noe_seporde=هزينه ای|sep_est=2|mablagh_est=2500000|tarikh=NULL"}));
+        // Back to the grid filter, which lists no refund line.
+        QCOMPARE(visibleIds(), QList<int>{m_ids[3]});
+    }
+
+    void reopenClearsEveryTick_data() { engineRows(); }
+    void reopenClearsEveryTick()
+    {
+        QFETCH(QString, engine);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]));
+        QVERIFY(tick(m_ids[2], false));
+        // Another workstation ticks a line a moment before.
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE riz_seporde SET tik = ? WHERE \"ID\" = ?"),
+                                    {QStringLiteral("ok"), m_ids[3]}).ok());
+        QVERIFY(m_request->open().ok());
+        for (int id : std::as_const(m_ids))
+            QVERIFY2(m_office->stored(id, QStringLiteral("tik")).toString().isEmpty(), qPrintable(QString::number(id)));
+        const int tik = m_request->rows().fieldIndex(QStringLiteral("tik"));
+        for (int r = 0; r < m_request->rows().count(); ++r)
+            QVERIFY(!RefundRequest::isTicked(m_request->rows().valueAt(r, tik)));
+    }
+
+    // A ticked line hidden by the filter still prints; only ticked lines get the letter number.
+    void letter_data() { engineRows(); }
+    void letter()
+    {
+        QFETCH(QString, engine);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]) && tick(m_ids[2]));
+        QVERIFY(m_request->setFilters({QString(), QString(), QStringLiteral("آريا")}).ok());
+        const RefundRequest::Request request{RefundRequest::Kind::Paper, QString(), kCapital, QStringLiteral("ن-7"),
+                                             QStringLiteral("1395/02/05")};
+        auto history = [this](int id) {
+            int n = -1;
+            (void)m_office->db().exec(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE table_name = ? AND row_id = ?"),
+                                      {QStringLiteral("riz_seporde"), id}, [&](const QSqlQuery &q) { n = q.value(0).toInt(); });
+            return n;
+        };
+        const int historyBefore = history(m_ids[0]);
+        QCOMPARE(m_request->accept(request), RefundRequest::Outcome::ShowLetter);
+        // The letter number is a recorded change of the line.
+        QCOMPARE(history(m_ids[0]), historyBefore + 1);
+        QCOMPARE(m_office->messages.texts(), QStringList());
+        QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[2]}));
+
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        for (auto it = m_request->placeholders().cbegin(); it != m_request->placeholders().cend(); ++it)
+            QVERIFY(book.setPlaceholder(RefundRequest::kTemplate, it.key(), it.value()).ok());
+        ReportPages pages;
+        const Status st = book.layout(RefundRequest::kTemplate, m_request->rows(), fieldsOf(m_office->ws().organisation()), &pages);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        const ReportPage &page = pages.pages.first();
+        QCOMPARE(page.texts(RefundRequest::kTotalPlaceholder), QStringList{QStringLiteral("3,500,000")});
+        QCOMPARE(page.texts(RefundRequest::kKindPlaceholder), QStringList{QStringLiteral("( تملک )")});
+        QCOMPARE(page.texts(RefundRequest::kAccountPlaceholder), QStringList{ReceiptOffice::kCapitalAccount});
+        QCOMPARE(page.texts(RefundRequest::kProvincePlaceholder), QStringList{ReceiptOffice::kProvince});
+        QCOMPARE(page.texts(QStringLiteral("cell:mablagh_sep")), (QStringList{"1,000,000", "2,500,000"}));
+        QCOMPARE(page.texts(QStringLiteral("cell:sh_name")), (QStringList{"ن-7", "ن-7"}));
+        QCOMPARE(page.texts(QStringLiteral("cell:sh_bestankari")), (QStringList{"501", "601"}));
+        QVERIFY(page.texts().contains(QStringLiteral("17150")));
+
+        m_request->finishLetter();
+        QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[1]}));
+        // The unticked line the grid listed keeps its letter number empty.
+        QCOMPARE(m_office->dump(kLetterFields), (QStringList{
+            "sh_name=ن-7|t_name=1395/02/05|tik=ok", "sh_name=NULL|t_name=NULL|tik=NULL",
+            "sh_name=ن-7|t_name=1395/02/05|tik=ok", "sh_name=قبلي|t_name=NULL|tik=NULL",
+            "sh_name=NULL|t_name=NULL|tik=NULL"}));
+    }
+
+    void account_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("capital budget") << QStringList{kCapital} << "sh_hesab_tamalok";
+        QTest::newRow("current budget") << QStringList{kCurrent} << "sh_hesab_hazinei";
+        QTest::newRow("another kind keeps the previous account") << QStringList{kCurrent, "ساير"} << "sh_hesab_hazinei";
+        QTest::newRow("another kind at first refers to nothing") << QStringList{"ساير"} << "";
+    }
+
+    void account()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, account);
+        if (!setUpOffice(QStringLiteral("sqlite")))
+            QSKIP("engine not available");
+        for (const QString &kind : kinds) {
+            QCOMPARE(m_request->accept({RefundRequest::Kind::Paper, QString(), kind, QString(), QString()}),
+                     RefundRequest::Outcome::ShowLetter);
+            m_request->finishLetter();
+        }
+        const Placeholder *p = placed(RefundRequest::kAccountPlaceholder);
+        if (account.isEmpty())
+            QVERIFY(!p);
+        else
+            QCOMPARE(p ? *p : Placeholder::literal(QString()), Placeholder::organisationField(account));
+    }
+
+    void exportTwice_data() { engineRows(); }
+    void exportTwice()
+    {
+        REQUIRE_XLRD();
+        QFETCH(QString, engine);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]) && tick(m_ids[2]));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("refund"));
+        const RefundRequest::Request request{RefundRequest::Kind::Spreadsheet, path, kCurrent, QStringLiteral("ن-8"),
+                                             QStringLiteral("1395/02/06")};
+        QCOMPARE(m_request->accept(request), RefundRequest::Outcome::Exported);
+        QCOMPARE(m_office->messages.texts(), QStringList());
+        const QStringList afterOnce = m_office->dump(kExportFields);
+        QCOMPARE(afterOnce[0], QStringLiteral("a=,|b=,|c=,|d=,|e=,|f=,|sal_bestankari=1394|mablagh_sep_kol=1000000|sh_name=ن-8|t_name=1395/02/06"));
+        QCOMPARE(afterOnce[1], QStringLiteral("a=NULL|b=NULL|c=NULL|d=NULL|e=NULL|f=NULL|sal_bestankari=NULL|mablagh_sep_kol=NULL|sh_name=NULL|t_name=NULL"));
+        QCOMPARE(afterOnce[2], QStringLiteral("a=,|b=,|c=,|d=,|e=,|f=,|sal_bestankari=1393|mablagh_sep_kol=2500000|sh_name=ن-8|t_name=1395/02/06"));
+        QFile file(path + QStringLiteral(".xls"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray first = file.readAll();
+        file.close();
+        QCOMPARE(m_request->accept(request), RefundRequest::Outcome::Exported);
+        QCOMPARE(m_office->dump(kExportFields), afterOnce);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), first);
+        QCOMPARE(m_opener.opened.size(), 2);
+        // The grid is back on its own filter, ticks kept.
+        QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[1], m_ids[2], m_ids[3]}));
+        QCOMPARE(m_office->stored(m_ids[0], QStringLiteral("tik")).toString(), QStringLiteral("ok"));
+
+        QString why;
+        const auto book = XlsReadBack::workbook(file.fileName(), &why);
+        QVERIFY2(book, qPrintable(why));
+        QCOMPARE((*book)[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("Sheet 1")});
+        QCOMPARE((*book)[QStringLiteral("nrows")].toInt(), 2);
+        QCOMPARE((*book)[QStringLiteral("ncols")].toInt(), 13);
+        const QJsonObject comma{{"t", "s"}, {"v", ","}, {"f", "General"}};
+        auto number = [](const char *v) {
+            return QJsonValue(QJsonObject{{"t", "n"}, {"v", v}, {"f", RefundRequest::kIntegerFormat}});
+        };
+        auto text = [](const QString &v) { return QJsonValue(QJsonObject{{"t", "s"}, {"v", v}, {"f", "General"}}); };
+        const QJsonArray rows = (*book)[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows[0].toArray(), (QJsonArray{text("ن-8"), comma, text("1395/02/06"), comma, number("501"), comma,
+                                                number("1394"), comma, number("3"), comma, number("1000000"), comma,
+                                                number("1000000")}));
+        QCOMPARE(rows[1].toArray(), (QJsonArray{text("ن-8"), comma, text("1395/02/06"), comma, number("601"), comma,
+                                                number("1393"), comma, QJsonValue(), comma, number("2500000"), comma,
+                                                number("2500000")}));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("budget");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("messages");
+        const int paper = int(RefundRequest::Kind::Paper);
+        const int excel = int(RefundRequest::Kind::Spreadsheet);
+        const QString noPath = QStringLiteral("لطفا مسير ايجاد فايل را وارد کنيد");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8() + ": ";
+            QTest::newRow(QByteArray(e + "empty budget kind").constData())
+                << engine << paper << "" << "" << QStringList{RefundTexts::kIncomplete};
+            QTest::newRow(QByteArray(e + "Excel with an empty path").constData())
+                << engine << excel << kCapital << "" << QStringList{noPath};
+            QTest::newRow(QByteArray(e + "Excel with an unwritable path").constData())
+                << engine << excel << kCapital << "blocker/refund" << QStringList{"<error>"};
+        }
+    }
+
+    // Nothing is written: no letter number, no export values, no file.
+    void badInput()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, kind);
+        QFETCH(QString, budget);
+        QFETCH(QString, path);
+        QFETCH(QStringList, messages);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]) && tick(m_ids[2]));
+        const QStringList before = m_office->dump(kExportFields);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const RefundRequest::Request request{RefundRequest::Kind(kind), path.isEmpty() ? path : dir.filePath(path),
+                                             budget, QStringLiteral("ن-9"), QStringLiteral("1395/02/07")};
+        const auto outcome = m_request->accept(request);
+        QVERIFY(outcome == RefundRequest::Outcome::Incomplete || outcome == RefundRequest::Outcome::Failed);
+        QCOMPARE(m_office->messages.shown.size(), 1);
+        if (messages.first() == QStringLiteral("<error>"))
+            QCOMPARE(m_office->messages.shown[0].kind, ScriptedMessages::Shown::Kind::Error);
+        else
+            QCOMPARE(m_office->messages.texts(), messages);
+        QCOMPARE(m_office->dump(kExportFields), before);
+        QVERIFY(m_opener.opened.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"blocker"});
+        // The grid is back on its filter and shows the stored state.
+        QCOMPARE(visibleIds().size(), 4);
+        QVERIFY(m_request->rows().value(QStringLiteral("sh_name")).isNull());
+    }
+
+    // The warning, and the letter is made anyway with the date as typed.
+    void shortLetterDate()
+    {
+        if (!setUpOffice(QStringLiteral("sqlite")))
+            QSKIP("engine not available");
+        QVERIFY(tick(m_ids[0]));
+        QCOMPARE(m_request->accept({RefundRequest::Kind::Paper, QString(), kCapital, QStringLiteral("1"),
+                                    QStringLiteral("95/2/5")}),
+                 RefundRequest::Outcome::ShowLetter);
+        QCOMPARE(m_office->messages.texts(), QStringList{RefundTexts::kBadLetterDate});
+        QCOMPARE(m_office->stored(m_ids[0], QStringLiteral("t_name")).toString(), QStringLiteral("95/2/5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRefundRequest)
+#include "tst_refundrequest.moc"

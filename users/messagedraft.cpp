@@ -1,0 +1,64 @@
+#include "messagedraft.h"
+
+#include "clock.h"
+#include "database.h"
+#include "messagepoll.h"
+#include "workstation.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// An empty text, never a missing (NULL) one.
+QString filled(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+MessageDraft::MessageDraft(Workstation &workstation) : m_ws(workstation), m_sessions(workstation) {}
+
+Status MessageDraft::open()
+{
+    m_sender = m_ws.user().name();
+    m_date = m_ws.currentDate();
+    m_time = m_ws.clock().now();
+    m_text.clear();
+    m_sent = false;
+    return m_sessions.open();
+}
+
+void MessageDraft::close()
+{
+    m_sessions.close();
+}
+
+Status MessageDraft::setText(const QString &text)
+{
+    if (text.size() > kMaxText)
+        return Status::failure(kTextTooLong.arg(kMaxText));
+    m_text = text;
+    return Status::success();
+}
+
+Status MessageDraft::send()
+{
+    if (m_sent)
+        return Status::success();
+    const QString user = m_sessions.selectedUser();
+    const QString computer = m_sessions.selectedComputer();
+    const QStringList columns{QStringLiteral("user"),        QStringLiteral("data"),
+                              QStringLiteral("time"),        QStringLiteral("text"),
+                              QStringLiteral("sendto_user"), QStringLiteral("sendto_comp"),
+                              QStringLiteral("alarm")};
+    Database &db = m_ws.db();
+    const Status st = db.exec(db.dialect().insertReturningKey(MessagePoll::kTable, columns),
+                              {filled(m_sender), filled(m_date), m_time, filled(m_text), filled(user),
+                               filled(computer), MessagePoll::kWaiting},
+                              [](const QSqlQuery &) {});
+    if (!st.ok())
+        return Status::failure(kSendFailed.arg(st.message()));
+    m_sent = true;
+    return Status::success();
+}
