@@ -60,7 +60,7 @@ public:
     QString errorText(const QSqlError &error) const;
 
     // The change history of the audited tables; nullptr when none is kept
-    // (an older database without the history tables, or the admin tool).
+    // (an older database without the history tables, or a tool that sets none).
     void setAuditor(const Auditor *auditor) { m_auditor = auditor; }
     const Auditor *auditor() const { return m_auditor; }
 

@@ -5,6 +5,7 @@
 #include "demodata.h"
 #include "depositprintout.h"
 #include "dialect.h"
+#include "lettercommands.h"
 #include "listreport.h"
 #include "passwordhash.h"
 #include "pdfexport.h"
@@ -31,7 +32,19 @@ const char *const kUsage =
     "  deposit-admin report register --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report lines --contract G --company C --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report refund-sheet --line ID [--account A --bank B] --connection \"<connection string>\""
-    " --out FILE.pdf\n";
+    " --out FILE.pdf\n"
+    "  deposit-admin report search [--kind K] [--contract G] [--company C] [--from D --to D]\n"
+    "      [--order noe_seporde|gharardad|t_gharardad|onvan_sherkat|mablagh_seporde|mablagh_esterdad|ID]\n"
+    "      --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report contract-status --contract G --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report company-status --company C --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin report receipt --kind K --from D --to D --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin export receipt --kind K --from D --to D --connection \"<connection string>\" --path P\n"
+    "  deposit-admin report refund-request --kind K [--number N] [--date D] --tick ID[,ID...]\n"
+    "      --connection \"<connection string>\" --out FILE.pdf\n"
+    "  deposit-admin export refund-request --kind K [--number N] [--date D] --tick ID[,ID...]\n"
+    "      --connection \"<connection string>\" --path P\n"
+    "  (export writes P.xls)\n";
 
 struct Options
 {
@@ -264,6 +277,8 @@ int report(const Options &o, QTextStream &out, QTextStream &err)
 
 int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    if (isLetterCommand(arguments))
+        return runLetterCommand(arguments, out, err, QString::fromUtf8(kUsage));
     const Options o = parseOptions(arguments);
     if (!o.error.isEmpty()) {
         err << "deposit-admin: " << o.error << "\n" << kUsage;
