@@ -1,5 +1,7 @@
 #include "linesscreen.h"
 
+#include "boxlook.h"
+
 #include "amount.h"
 #include "bankpanel.h"
 #include "clock.h"
@@ -42,24 +44,6 @@ QLineEdit *lineBox(const char *name, QWidget *parent)
     auto *box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
-}
-
-void paintBox(QWidget *box, const QColor &colour)
-{
-    QPalette p = box->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, colour);
-        p.setColor(g, QPalette::Text, Qt::black);
-    }
-    box->setPalette(p);
-}
-
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -246,7 +230,7 @@ void LinesScreen::paintMode()
     const bool editing = m_lines.mode() == DepositLines::Mode::Edit;
     for (QWidget *box : entryBoxes()) {
         box->setEnabled(editing);
-        paintBox(box == m_date ? static_cast<QWidget *>(m_date->box()) : box, editing ? kOpenBox : kLockedBox);
+        BoxLook::paint(box == m_date ? static_cast<QWidget *>(m_date->box()) : box, editing ? kOpenBox : kLockedBox);
     }
     m_bar->setEditing(editing);
     m_resave->setEnabled(!editing);
@@ -466,7 +450,7 @@ bool LinesScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_date->box())
         applyKeyboardRule();
-    if (isEnter(event) && m_lines.mode() == DepositLines::Mode::Edit && watched != m_date->box()) {
+    if (BoxLook::isEnter(event) && m_lines.mode() == DepositLines::Mode::Edit && watched != m_date->box()) {
         // Enter moves through the boxes in their order; in the last one it saves.
         QWidget *from = qobject_cast<QWidget *>(watched);
         if (from && from->parentWidget() == m_kind)

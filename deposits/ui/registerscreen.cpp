@@ -1,5 +1,7 @@
 #include "registerscreen.h"
 
+#include "boxlook.h"
+
 #include "amount.h"
 #include "clock.h"
 #include "commandbar.h"
@@ -48,26 +50,6 @@ QPushButton *pickButton(const char *name, QWidget *parent)
     button->setAutoDefault(false);
     button->setFixedWidth(36);
     return button;
-}
-
-void paintBox(QLineEdit *box, const QColor &colour)
-{
-    if (box->palette().color(QPalette::Active, QPalette::Base) == colour)
-        return;
-    QPalette p = box->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, colour);
-        p.setColor(g, QPalette::Text, Qt::black);
-    }
-    box->setPalette(p);
-}
-
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -283,7 +265,7 @@ void RegisterScreen::paintMode()
         QLineEdit *box = boxOf(entry);
         const bool total = box == m_depositTotal || box == m_refundTotal;
         box->setReadOnly(!editing || total);
-        paintBox(box, editing ? kOpenColour : locked);
+        BoxLook::paint(box, editing ? kOpenColour : locked);
     }
     m_budgetKind->setEnabled(editing);
     m_date->calendarButton()->setEnabled(editing);
@@ -303,7 +285,7 @@ void RegisterScreen::highlightFocus()
     QLineEdit *focused = boxOf(QApplication::focusWidget());
     for (QWidget *entry : entryBoxes()) {
         QLineEdit *box = boxOf(entry);
-        paintBox(box, box == focused ? kFocusColour : kOpenColour);
+        BoxLook::paint(box, box == focused ? kFocusColour : kOpenColour);
     }
 }
 
@@ -496,7 +478,7 @@ void RegisterScreen::applyKeyboardRule()
 
 bool RegisterScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event) && m_register.mode() == Register::Mode::Edit) {
+    if (BoxLook::isEnter(event) && m_register.mode() == Register::Mode::Edit) {
         // Enter moves through the boxes in their order; in the description it saves.
         QLineEdit *box = boxOf(qobject_cast<QWidget *>(watched));
         QList<QLineEdit *> order;
