@@ -84,6 +84,13 @@ RecordSet RecordSet::companies(Database &db)
     return RecordSet(db, def, QStringLiteral("sherkat"), QString(), derive);
 }
 
+RecordSet RecordSet::query(Database &db, TableDef def, const QString &selectSql, const QVariantList &binds)
+{
+    RecordSet rs(db, std::move(def), QString(), selectSql, {});
+    rs.m_selectBinds = binds;
+    return rs;
+}
+
 bool RecordSet::isWritable(int column) const
 {
     const FieldDef &f = m_def.fields[column];
@@ -128,6 +135,8 @@ Status RecordSet::open()
         ? (m_def.name == Schema::kCompaniesQuery ? m_db.dialect().companiesQuery()
                                                  : m_db.dialect().selectAll(m_def, m_orderBy, where))
         : m_selectSql;
+    if (!m_selectSql.isEmpty())
+        binds = m_selectBinds;
     QList<Row> rows;
     QString bad;
     const int n = m_def.fields.size();
@@ -140,12 +149,12 @@ Status RecordSet::open()
             row << (raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok));
             if (!ok && bad.isEmpty())
                 bad = QStringLiteral("مقدار «%1» در فيلد «%2» جدول «%3» خوانا نيست")
-                          .arg(raw.toString(), m_def.fields[c].name, m_writeTable);
+                          .arg(raw.toString(), m_def.fields[c].name, m_writeTable.isEmpty() ? m_def.name : m_writeTable);
         }
         rows << std::move(row);
     });
     if (!st.ok())
-        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(m_writeTable, st.message()));
+        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(m_writeTable.isEmpty() ? m_def.name : m_writeTable, st.message()));
     if (!bad.isEmpty())
         return Status::failure(bad);
     m_rows = std::move(rows);
@@ -362,6 +371,8 @@ Status RecordSet::edit()
 {
     if (m_state == State::Closed)
         return Status::failure(QStringLiteral("جدول باز نيست"));
+    if (isReadOnly())
+        return Status::failure(QStringLiteral("این فهرست فقط خواندنی است"));
     if (m_state != State::Browse)
         return Status::success();
     if (!hasCurrent())
@@ -376,6 +387,8 @@ Status RecordSet::append()
 {
     if (m_state == State::Closed)
         return Status::failure(QStringLiteral("جدول باز نيست"));
+    if (isReadOnly())
+        return Status::failure(QStringLiteral("این فهرست فقط خواندنی است"));
     if (m_state != State::Browse)
         return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
     m_buffer = Row(m_def.fields.size());
@@ -520,6 +533,8 @@ void RecordSet::cancel()
 
 Status RecordSet::remove()
 {
+    if (isReadOnly())
+        return Status::failure(QStringLiteral("این فهرست فقط خواندنی است"));
     if (m_state != State::Browse)
         return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
     const int row = currentRow();

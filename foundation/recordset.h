@@ -33,6 +33,11 @@ public:
     RecordSet(Database &db, const QString &table, const QString &orderBy = QString());
     // The companies query (sherkat with its blank-stripped name column).
     static RecordSet companies(Database &db);
+    // The rows of a query of the program's own text with bound values, read
+    // only: `def` names and types its columns in select order. For reports
+    // over joins and sums.
+    static RecordSet query(Database &db, TableDef def, const QString &selectSql, const QVariantList &binds = {});
+    bool isReadOnly() const { return m_writeTable.isEmpty(); }
 
     Status open();
     void close();
@@ -111,6 +116,7 @@ private:
     QString m_writeTable;
     QString m_orderBy;
     QString m_selectSql;
+    QVariantList m_selectBinds;
     QString m_readCondition;
     std::function<void(Row &)> m_derive;
 

@@ -6,11 +6,12 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libsodium-dev unixodbc-dev
-    fonts-noto-core qt6-pdf-dev
+    fonts-noto-core qt6-pdf-dev qt6-charts-dev libsqlite3-dev
 )
 case "${1:-}" in
     --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth) ;;
     --run) packages+=(xvfb xauth) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
 esac
 
 missing=()
