@@ -17,6 +17,11 @@ bool Auditor::isHidden(const QString &table, const QString &field)
     return table == u"user_pas" && field == u"password";
 }
 
+bool Auditor::isUntracked(const QString &table, const QString &field)
+{
+    return field == u"tik" && (table == u"riz_seporde" || table == u"seporde");
+}
+
 QString Auditor::actionName(Action action)
 {
     switch (action) {

@@ -44,6 +44,9 @@ public:
     static bool audits(const QString &table) { return auditedTables().contains(table); }
     // Values never written to the history: they show as changed only.
     static bool isHidden(const QString &table, const QString &field);
+    // Fields whose changes are not recorded at all: the refund request's
+    // selection mark, set and cleared by every click and every opening.
+    static bool isUntracked(const QString &table, const QString &field);
     static QString actionName(Action action);
 
     Status record(Database &db, const QString &table, int rowId, Action action, const QString &contract,

@@ -168,6 +168,10 @@ Status Database::open(OpenMode mode)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // Whole-table snapshots read the file through memory mapping and a
+        // larger page cache instead of one read call per page.
+        q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
     return Status::success();
 }

@@ -156,11 +156,16 @@ QString Dialect::schemaScript() const
     return schemaStatements().join(QStringLiteral(";\n\n")) + QStringLiteral(";\n");
 }
 
-QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where) const
+QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where,
+                           const QSet<QString> &only) const
 {
     QStringList columns;
-    for (const FieldDef &f : table.fields)
-        columns << quote(f.name);
+    for (const FieldDef &f : table.fields) {
+        if (only.isEmpty() || only.contains(f.name) || f.name == Schema::kKey)
+            columns << quote(f.name);
+        else
+            columns << QStringLiteral("NULL");
+    }
     QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + quote(table.name);
     if (!where.isEmpty())

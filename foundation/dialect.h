@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,9 @@ public:
     // The schema as a script, one statement per line group, ';'-terminated.
     QString schemaScript() const;
 
-    QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString()) const;
+    // `only`, when not empty, names the columns read; the others come back NULL.
+    QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString(),
+                      const QSet<QString> &only = {}) const;
     // INSERT of the named columns that yields the new key as its one result row.
     virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
     QString update(const QString &table, const QStringList &columns) const;

@@ -3,12 +3,14 @@
 #include "amount.h"
 #include "audit.h"
 #include "database.h"
+#include "sqliterows.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -114,6 +116,82 @@ Status RecordSet::setReadCondition(const QString &filterText)
     return Status::success();
 }
 
+Status RecordSet::setColumns(const QStringList &fields)
+{
+    for (const QString &f : fields) {
+        if (fieldIndex(f) < 0)
+            return Status::failure(QStringLiteral("فيلد «%1» در اين فهرست وجود ندارد").arg(f));
+    }
+    if (!m_selectSql.isEmpty() && !fields.isEmpty())
+        return Status::failure(QStringLiteral("ستون هاي اين پرس و جو ثابت است"));
+    m_readOnly = QSet<QString>(fields.cbegin(), fields.cend());
+    return Status::success();
+}
+
+Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const
+{
+    const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
+    QString bad;
+    const int n = m_def.fields.size();
+    auto convert = [&](int c, const QVariant &raw) {
+        bool ok = true;
+        QVariant v = raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok);
+        if (!ok && bad.isEmpty())
+            bad = QStringLiteral("مقدار «%1» در فيلد «%2» جدول «%3» خوانا نيست")
+                      .arg(raw.toString(), m_def.fields[c].name, table);
+        return v;
+    };
+    const QSqlDatabase handle = m_db.handle();
+    if (SqliteRows::available(handle)) {
+        // Straight from SQLite: integers and text need no round trip through
+        // the driver's value list; anything unusual takes the common path.
+        SqliteRows q(handle, sql, binds);
+        QList<Row> read;
+        while (q.next()) {
+            Row row;
+            row.reserve(n);
+            for (int c = 0; c < n; ++c) {
+                const SqliteRows::Type t = q.type(c);
+                const FieldType ft = m_def.fields[c].type;
+                if (t == SqliteRows::Type::Null) {
+                    row.append(QVariant());
+                } else if (t == SqliteRows::Type::Text && ft == FieldType::Text) {
+                    row.append(QVariant(q.text(c)));
+                } else if (t == SqliteRows::Type::Integer && ft == FieldType::Decimal) {
+                    row.append(QVariant(qlonglong(q.integer(c))));
+                } else if (t == SqliteRows::Type::Integer && (ft == FieldType::Key || ft == FieldType::Integer)
+                           && q.integer(c) >= std::numeric_limits<int>::min()
+                           && q.integer(c) <= std::numeric_limits<int>::max()) {
+                    row.append(QVariant(int(q.integer(c))));
+                } else {
+                    row.append(convert(c, q.raw(c)));
+                }
+            }
+            read.append(std::move(row));
+        }
+        if (!q.status().ok())
+            return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, q.status().message()));
+        if (!bad.isEmpty())
+            return Status::failure(bad);
+        *rows = std::move(read);
+        return Status::success();
+    }
+    QList<Row> read;
+    Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
+        Row row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.append(convert(c, q.value(c)));
+        read.append(std::move(row));
+    });
+    if (!st.ok())
+        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
+    if (!bad.isEmpty())
+        return Status::failure(bad);
+    *rows = std::move(read);
+    return Status::success();
+}
+
 Status RecordSet::open()
 {
     close();
@@ -133,30 +211,13 @@ Status RecordSet::open()
     }
     const QString sql = m_selectSql.isEmpty()
         ? (m_def.name == Schema::kCompaniesQuery ? m_db.dialect().companiesQuery()
-                                                 : m_db.dialect().selectAll(m_def, m_orderBy, where))
+                                                 : m_db.dialect().selectAll(m_def, m_orderBy, where, m_readOnly))
         : m_selectSql;
     if (!m_selectSql.isEmpty())
         binds = m_selectBinds;
     QList<Row> rows;
-    QString bad;
-    const int n = m_def.fields.size();
-    Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
-        Row row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            const QVariant raw = q.value(c);
-            bool ok = true;
-            row << (raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok));
-            if (!ok && bad.isEmpty())
-                bad = QStringLiteral("مقدار «%1» در فيلد «%2» جدول «%3» خوانا نيست")
-                          .arg(raw.toString(), m_def.fields[c].name, m_writeTable.isEmpty() ? m_def.name : m_writeTable);
-        }
-        rows << std::move(row);
-    });
-    if (!st.ok())
-        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(m_writeTable.isEmpty() ? m_def.name : m_writeTable, st.message()));
-    if (!bad.isEmpty())
-        return Status::failure(bad);
+    if (Status st = readRows(sql, binds, &rows); !st.ok())
+        return st;
     m_rows = std::move(rows);
     m_state = State::Browse;
     m_folded.clear();
@@ -410,6 +471,8 @@ Status RecordSet::setValue(const QString &field, const QVariant &value)
         return Status::failure(QStringLiteral("جدول باز نيست"));
     if (!isWritable(c))
         return Status::failure(QStringLiteral("فيلد «%1» فقط خواندني است").arg(field));
+    if (m_state == State::Edit && !isRead(c))
+        return Status::failure(QStringLiteral("فيلد «%1» خوانده نشده است و تغيير نمي كند").arg(field));
     bool ok = true;
     const QVariant stored = toStored(m_def.fields[c], value, &ok);
     if (!ok)
@@ -483,7 +546,7 @@ Status RecordSet::post()
         for (int c : std::as_const(columns)) {
             const QString before = inserting ? QString() : historyText(c, m_rows[row][c]);
             const QString after = historyText(c, m_buffer[c]);
-            if (before != after)
+            if (before != after && !Auditor::isUntracked(m_writeTable, m_def.fields[c].name))
                 changes.append({m_def.fields[c].name, before, after});
         }
         const int id = inserting ? newKey.toInt() : m_rows[row][keyColumn].toInt();
@@ -540,6 +603,8 @@ Status RecordSet::remove()
     const int row = currentRow();
     if (row < 0)
         return Status::failure(QStringLiteral("رکوردي براي حذف انتخاب نشده است"));
+    if (!m_readOnly.isEmpty())
+        return Status::failure(QStringLiteral("همه فيلدهاي اين رکورد خوانده نشده است؛ حذف از اين فهرست ممكن نيست"));
     const int keyColumn = fieldIndex(Schema::kKey);
     if (keyColumn < 0)
         return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));

@@ -46,6 +46,11 @@ public:
     // still decides what is shown. For large tables, such as the lines of
     // one contract. Takes effect at the next open().
     Status setReadCondition(const QString &filterText);
+    // Reads only these fields (and ID); the others hold NULL in the snapshot
+    // and cannot be changed in an edit. For wide tables of many rows where a
+    // screen needs few columns. Empty: every field. Takes effect at the next open().
+    Status setColumns(const QStringList &fields);
+    bool isRead(int column) const { return m_readOnly.isEmpty() || m_readOnly.contains(m_def.fields[column].name) || m_def.fields[column].name == Schema::kKey; }
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
 
@@ -100,6 +105,7 @@ private:
     RecordSet(Database &db, TableDef def, QString writeTable, QString selectSql,
               std::function<void(Row &)> derive);
     QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
+    Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const;
     QVariant toBound(const FieldDef &f, const QVariant &v) const;
     void rebuildVisible(int keepRow);
     // Copies of the columns the filter reads, kept side by side in memory
@@ -118,6 +124,7 @@ private:
     QString m_selectSql;
     QVariantList m_selectBinds;
     QString m_readCondition;
+    QSet<QString> m_readOnly;
     std::function<void(Row &)> m_derive;
 
     State m_state = State::Closed;

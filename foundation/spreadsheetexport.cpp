@@ -50,6 +50,9 @@ Status SpreadsheetExport::run(const Request &request)
         if (rows.fieldIndex(field) < 0)
             return Status::failure(QStringLiteral("فيلد «%1» در جدول «%2» وجود ندارد").arg(field, kTable));
     }
+    // The database hands over only the lines that may match; the filter decides.
+    if (Status st = rows.setReadCondition(request.filter); !st.ok())
+        return st;
     if (Status st = rows.open(); !st.ok())
         return st;
     if (Status st = rows.setFilter(request.filter); !st.ok())

@@ -28,8 +28,9 @@ ReceiptAnnouncement::ReceiptAnnouncement(Workstation &ws, FileOpener &opener)
 
 Status ReceiptAnnouncement::open()
 {
+    // Nothing is read until accept() knows the period: the table may hold a decade of lines.
     m_rows.close();
-    return m_rows.open();
+    return Status::success();
 }
 
 void ReceiptAnnouncement::close()
@@ -69,11 +70,12 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
         m_ws.messages().inform(ReceiptTexts::kIncomplete);
         return Outcome::Incomplete;
     }
-    if (!m_rows.isOpen()) {
-        if (Status st = open(); !st.ok())
-            return fail(st);
-    }
     const QString filter = filterFor(request.start, request.end, request.budgetKind);
+    m_rows.close();
+    if (Status st = m_rows.setReadCondition(filter); !st.ok())
+        return fail(st);
+    if (Status st = m_rows.open(); !st.ok())
+        return fail(st);
     if (Status st = m_rows.setFilter(filter); !st.ok())
         return fail(st);
     qint64 total = 0;

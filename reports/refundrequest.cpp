@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "database.h"
+#include "dialect.h"
 #include "filterbuilder.h"
 #include "messages.h"
 #include "refundtexts.h"
@@ -12,6 +13,13 @@ const QString kTable = QStringLiteral("riz_seporde");
 const QString kTik = QStringLiteral("tik");
 const QString kAmount = QStringLiteral("mablagh_sep");
 const QString kDepositLines = QStringLiteral("sep_est = 1");
+// What the grid, the chosen list, the letter and the letter-number writes
+// use of a deposit line: a decade of lines is read without the rest.
+const QStringList kGridColumns = {
+    QStringLiteral("gharardad"), QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat"),
+    QStringLiteral("noe_seporde"), QStringLiteral("mablagh_sep"), QStringLiteral("sh_bestankari"),
+    QStringLiteral("radif_bestankari"), QStringLiteral("sal_bestankari"), QStringLiteral("sep_est"),
+    QStringLiteral("tik"), QStringLiteral("sh_name"), QStringLiteral("t_name")};
 
 // A number typed into a filter box, as plain ASCII digits; nullopt when it is not one.
 std::optional<QString> numberText(const QString &typed)
@@ -36,44 +44,33 @@ const QStringList &RefundRequest::exportFields()
 RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
     : m_ws(ws), m_rows(ws.db(), kTable), m_refunds(ws.db(), kTable), m_export(ws.db(), ws.clock(), opener)
 {
+    // Only deposit lines are ever listed or ticked.
+    (void)m_rows.setColumns(kGridColumns);
+    (void)m_rows.setReadCondition(kDepositLines);
+}
+
+Status RefundRequest::clearTicks()
+{
+    // One statement over the whole table; the mark is not part of the change history.
+    const Dialect &d = m_ws.db().dialect();
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 IS NOT NULL AND %2 <> ''")
+                            .arg(d.quote(kTable), d.quote(kTik));
+    Transaction tx(m_ws.db());
+    if (!tx.started().ok())
+        return tx.started();
+    if (Status st = m_ws.db().exec(sql); !st.ok())
+        return st;
+    return tx.commit();
 }
 
 Status RefundRequest::open()
 {
     m_rows.close();
+    // Opening drops every earlier selection, in the whole table.
+    if (Status st = clearTicks(); !st.ok())
+        return st;
     if (Status st = m_rows.open(); !st.ok())
         return st;
-    // Opening drops every earlier selection, in the whole table.
-    {
-        Transaction tx(m_ws.db());
-        if (!tx.started().ok())
-            return tx.started();
-        const int tik = m_rows.fieldIndex(kTik);
-        bool changed = false;
-        for (int r = 0; r < m_rows.count(); ++r) {
-            const QVariant &mark = m_rows.valueAt(r, tik);
-            if (mark.isNull() || mark.toString().isEmpty())
-                continue;
-            m_rows.setPosition(r);
-            Status st = m_rows.edit();
-            if (st.ok())
-                st = m_rows.setValue(kTik, QVariant());
-            if (st.ok())
-                st = m_rows.post();
-            if (!st.ok()) {
-                m_rows.cancel();
-                (void)m_rows.refresh();
-                return st;
-            }
-            changed = true;
-        }
-        if (changed) {
-            if (Status st = tx.commit(); !st.ok()) {
-                (void)m_rows.refresh();
-                return st;
-            }
-        }
-    }
     m_chosen.clear();
     m_filters = {};
     return restoreGrid();
@@ -147,8 +144,6 @@ Status RefundRequest::addChosen(QStringList *chosen)
 {
     m_chosen.clear();
     m_refunds.close();
-    if (Status st = m_refunds.open(); !st.ok())
-        return st;
     if (Status st = m_rows.setFilter(kTickedFilter); !st.ok())
         return st;
 
@@ -166,7 +161,13 @@ Status RefundRequest::addChosen(QStringList *chosen)
             const QString refundFilter = QStringLiteral("gharardad = ") + FilterBuilder::quote(contract)
                 + QStringLiteral(" and onvan_sherkat = ") + FilterBuilder::quote(company)
                 + QStringLiteral(" and sep_est = 2 and mablagh_est = ") + QString::number(amount);
-            result = m_refunds.setFilter(refundFilter);
+            // The contract's own lines only: the read condition goes to the database.
+            m_refunds.close();
+            result = m_refunds.setReadCondition(refundFilter);
+            if (result.ok())
+                result = m_refunds.open();
+            if (result.ok())
+                result = m_refunds.setFilter(refundFilter);
             if (!result.ok() || m_refunds.count() > 0)
                 continue;
             result = m_refunds.append();
@@ -199,9 +200,7 @@ Status RefundRequest::addChosen(QStringList *chosen)
     m_chosen = names;
     if (chosen)
         *chosen = names;
-    // The new refund lines belong to the table the grid shows.
-    if (Status st = m_rows.refresh(); !st.ok())
-        return st;
+    // The new lines are refund lines, which the grid never lists.
     return restoreGrid();
 }
 

@@ -93,6 +93,7 @@ public:
 private:
     Outcome fail(const Status &why);
     Status restoreGrid();
+    Status clearTicks();
     Status writeLetterNumber(const Request &request);
     void fillPlaceholders(const QString &budgetKind);
 

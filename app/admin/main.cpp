@@ -1,4 +1,5 @@
 #include "admincommands.h"
+#include "localzone.h"
 
 #include <QGuiApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     // never opens a window, so it runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    LocalZone::pin();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("deposit-admin"));
     QTextStream out(stdout);

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "localzone.h"
 #include "messageservice.h"
 #include "screens.h"
 #include "singleinstance.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    LocalZone::pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("deposit"));
     QApplication::setApplicationDisplayName(StartupWindow::kTitle);

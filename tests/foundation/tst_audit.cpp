@@ -134,6 +134,25 @@ private Q_SLOTS:
         QCOMPARE(history(m_t->db()).size(), 0);
     }
 
+    void selectionMarkIsNotRecorded()
+    {
+        RecordSet lines(m_t->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(lines.open().ok());
+        QVERIFY(lines.append().ok());
+        QVERIFY(lines.setValue(QStringLiteral("gharardad"), QStringLiteral("9")).ok());
+        QVERIFY(lines.post().ok());
+        // Ticking alone writes no history; a tick together with a real change records the change only.
+        QVERIFY(lines.setValue(QStringLiteral("tik"), QStringLiteral("ok")).ok());
+        QVERIFY(lines.post().ok());
+        QCOMPARE(history(m_t->db()).size(), 1);
+        QVERIFY(lines.setValue(QStringLiteral("tik"), QStringLiteral("no")).ok());
+        QVERIFY(lines.setValue(QStringLiteral("sh_name"), QStringLiteral("45")).ok());
+        QVERIFY(lines.post().ok());
+        const QStringList all = history(m_t->db());
+        QCOMPARE(all.size(), 2);
+        QVERIFY2(all[1].endsWith(QStringLiteral(": sh_name >45")), qPrintable(all[1]));
+    }
+
     void twoWorkstationsBothRecorded()
     {
         auto other = m_t->connectAgain();

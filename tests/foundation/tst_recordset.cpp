@@ -242,6 +242,99 @@ private Q_SLOTS:
         QVERIFY(org.open().ok());
         QCOMPARE(org.value(QStringLiteral("image")).toByteArray(), logo);
     }
+
+    // Rows written by other programs, as the engine stores them, read back as
+    // the program's own: numbers kept as text, text that looks like a number,
+    // and values the field cannot hold.
+    void valuesWrittenElsewhereReadBack_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("sqlValue");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("integer") << "sep_est" << "2" << QVariant(2) << true;
+        QTest::newRow("text holding digits") << "gharardad" << "'0012'" << QVariant(QStringLiteral("0012")) << true;
+        QTest::newRow("amount of 18 digits")
+            << "mablagh_sep" << "999999999999999999" << QVariant(qlonglong(999999999999999999LL)) << true;
+        QTest::newRow("null amount") << "mablagh_sep" << "NULL" << QVariant() << true;
+        QTest::newRow("empty text") << "tozihat" << "''" << QVariant(QString()) << true;
+        QTest::newRow("persian text") << "tozihat" << "'سپرده بيمه'" << QVariant(QStringLiteral("سپرده بيمه")) << true;
+    }
+
+    void valuesWrittenElsewhereReadBack()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, sqlValue);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, readable);
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("INSERT INTO riz_seporde (%1) VALUES (%2)")
+                              .arg(m_t->db().dialect().quote(column), sqlValue))
+                    .ok());
+        RecordSet rs(m_t->db(), QStringLiteral("riz_seporde"));
+        const Status st = rs.open();
+        QCOMPARE(st.ok(), readable);
+        QCOMPARE(rs.count(), 1);
+        const QVariant got = rs.value(column);
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(got.toString(), expected.toString());
+    }
+
+    void integerColumnHoldingTextIsReported()
+    {
+        if (m_t->db().dialect().kind() != Dialect::Kind::Sqlite)
+            QSKIP("only SQLite lets a number column hold text");
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO riz_seporde (sep_est) VALUES ('one')")).ok());
+        RecordSet rs(m_t->db(), QStringLiteral("riz_seporde"));
+        const Status st = rs.open();
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("sep_est")), qPrintable(st.message()));
+    }
+
+    void narrowedColumnsReadOnlyWhatIsNamed()
+    {
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, tozihat, mablagh_sep, tik) "
+                                         "VALUES ('12', 'سپرده بيمه', 500, 'ok')"))
+                    .ok());
+        RecordSet rs(m_t->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(!rs.setColumns({QStringLiteral("no_such_field")}).ok());
+        QVERIFY(rs.setColumns({QStringLiteral("gharardad"), QStringLiteral("tik")}).ok());
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.value(QStringLiteral("gharardad")).toString(), QStringLiteral("12"));
+        QVERIFY(rs.value(QStringLiteral("tozihat")).isNull());
+        QVERIFY(rs.value(QStringLiteral("ID")).toInt() > 0);
+        // A field that was not read cannot be changed (its old value is unknown) ...
+        QVERIFY(!rs.setValue(QStringLiteral("tozihat"), QStringLiteral("x")).ok());
+        rs.cancel();
+        // ... nor the row deleted, but a read field is stored and leaves the rest alone.
+        QVERIFY(!rs.remove().ok());
+        QVERIFY(rs.setValue(QStringLiteral("tik"), QStringLiteral("no")).ok());
+        QVERIFY(rs.post().ok());
+        RecordSet all(m_t->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(all.open().ok());
+        QCOMPARE(all.value(QStringLiteral("tik")).toString(), QStringLiteral("no"));
+        QCOMPARE(all.value(QStringLiteral("tozihat")).toString(), QStringLiteral("سپرده بيمه"));
+        QCOMPARE(all.value(QStringLiteral("mablagh_sep")).toLongLong(), 500);
+    }
+
+    void queryRowsAreReadOnly()
+    {
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, mablagh_sep) VALUES ('12', 7)")).ok());
+        TableDef def;
+        def.name = QStringLiteral("totals");
+        def.fields = {{QStringLiteral("gharardad"), FieldType::Text, 20}, {QStringLiteral("total"), FieldType::Decimal, 0}};
+        RecordSet rs = RecordSet::query(m_t->db(), def,
+                                        QStringLiteral("SELECT gharardad, SUM(mablagh_sep) FROM riz_seporde "
+                                                       "WHERE gharardad = ? GROUP BY gharardad"),
+                                        {QStringLiteral("12")});
+        QVERIFY(rs.open().ok());
+        QCOMPARE(rs.count(), 1);
+        QCOMPARE(rs.value(QStringLiteral("total")).toLongLong(), 7);
+        QVERIFY(!rs.edit().ok());
+        QVERIFY(!rs.append().ok());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordSet)

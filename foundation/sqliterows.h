@@ -1,0 +1,45 @@
+#pragma once
+
+#include "status.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+// Reads the rows of a query straight from an SQLite connection opened by
+// Qt's driver, without the per-row value list the driver builds: a large
+// snapshot is read several times faster this way. Only for SELECT text of
+// the program's own with bound values.
+class SqliteRows
+{
+public:
+    enum class Type { Integer, Real, Text, Blob, Null };
+
+    // Whether `db` is an open SQLite connection whose handle can be used.
+    static bool available(const QSqlDatabase &db);
+
+    SqliteRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
+    ~SqliteRows();
+    SqliteRows(const SqliteRows &) = delete;
+    SqliteRows &operator=(const SqliteRows &) = delete;
+
+    // Whether the statement was prepared and bound; why not otherwise.
+    const Status &status() const { return m_status; }
+    // Steps to the next row; false at the end or on an error (see status()).
+    bool next();
+
+    Type type(int column) const;
+    qint64 integer(int column) const;
+    // The value as the Qt driver would give it with high precision (integers
+    // as qint64, reals and text as QString, blobs as QByteArray).
+    QVariant raw(int column) const;
+    // UTF-8 text of the column (a number is converted by SQLite).
+    QString text(int column) const;
+
+private:
+    struct Statement;
+    std::unique_ptr<Statement> m_stmt;
+    Status m_status;
+};
