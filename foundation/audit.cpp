@@ -19,7 +19,12 @@ bool Auditor::isHidden(const QString &table, const QString &field)
 
 bool Auditor::isUntracked(const QString &table, const QString &field)
 {
-    return field == u"tik" && (table == u"riz_seporde" || table == u"seporde");
+    if (field == u"tik")
+        return table == u"riz_seporde" || table == u"seporde";
+    static const QStringList exportLayout = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                             QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                                             QStringLiteral("mablagh_sep_kol")};
+    return table == u"riz_seporde" && exportLayout.contains(field);
 }
 
 QString Auditor::actionName(Action action)

@@ -45,7 +45,9 @@ public:
     // Values never written to the history: they show as changed only.
     static bool isHidden(const QString &table, const QString &field);
     // Fields whose changes are not recorded at all: the refund request's
-    // selection mark, set and cleared by every click and every opening.
+    // selection mark, set and cleared by every click and every opening, and
+    // what an .xls export writes for its own layout (the "," separator
+    // columns and the copy of the amount), which says nothing new.
     static bool isUntracked(const QString &table, const QString &field);
     static QString actionName(Action action);
 

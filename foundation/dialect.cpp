@@ -163,8 +163,6 @@ QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const 
     for (const FieldDef &f : table.fields) {
         if (only.isEmpty() || only.contains(f.name) || f.name == Schema::kKey)
             columns << quote(f.name);
-        else
-            columns << QStringLiteral("NULL");
     }
     QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + quote(table.name);

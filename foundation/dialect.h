@@ -34,7 +34,7 @@ public:
     // The schema as a script, one statement per line group, ';'-terminated.
     QString schemaScript() const;
 
-    // `only`, when not empty, names the columns read; the others come back NULL.
+    // `only`, when not empty, names the columns read (with ID), in table order.
     QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString(),
                       const QSet<QString> &only = {}) const;
     // INSERT of the named columns that yields the new key as its one result row.

@@ -12,11 +12,47 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 const QVariant kNull;
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Gives the same shared string for the same text, up to a bound: a column of
+// few distinct values (kinds, dates, names) then costs one string each.
+class TextPool
+{
+public:
+    QString intern(std::string_view utf8)
+    {
+        if (m_full)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (auto it = m_known.find(utf8); it != m_known.end())
+            return it->second;
+        QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (m_known.size() >= kLimit) {
+            m_full = true;
+            m_known.clear();
+        } else {
+            m_known.emplace(std::string(utf8), s);
+        }
+        return s;
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_known;
+    bool m_full = false;
+};
 
 QString tooLongMessage(const FieldDef &f)
 {
@@ -128,11 +164,59 @@ Status RecordSet::setColumns(const QStringList &fields)
     return Status::success();
 }
 
+const QVariant &RecordSet::nullValue()
+{
+    return kNull;
+}
+
+RecordSet::Row RecordSet::fullRow(int row) const
+{
+    if (m_slots.isEmpty())
+        return m_rows[row];
+    Row full(m_def.fields.size());
+    for (int c = 0; c < full.size(); ++c) {
+        if (m_slots[c] >= 0)
+            full[c] = m_rows[row][m_slots[c]];
+    }
+    return full;
+}
+
+RecordSet::Row RecordSet::compactRow(const Row &full) const
+{
+    if (m_slots.isEmpty())
+        return full;
+    Row row(m_readColumns.size());
+    for (int i = 0; i < m_readColumns.size(); ++i)
+        row[i] = full[m_readColumns[i]];
+    return row;
+}
+
+void RecordSet::computeSlots()
+{
+    m_slots.clear();
+    m_readColumns.clear();
+    if (m_readOnly.isEmpty())
+        return;
+    m_slots.fill(-1, m_def.fields.size());
+    for (int c = 0; c < m_def.fields.size(); ++c) {
+        if (m_readOnly.contains(m_def.fields[c].name) || m_def.fields[c].name == Schema::kKey) {
+            m_slots[c] = int(m_readColumns.size());
+            m_readColumns << c;
+        }
+    }
+}
+
 Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const
 {
     const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
     QString bad;
-    const int n = m_def.fields.size();
+    // Columns of the result, in select order: every field, or the read ones.
+    QList<int> columns = m_readColumns;
+    if (columns.isEmpty()) {
+        for (int c = 0; c < m_def.fields.size(); ++c)
+            columns << c;
+    }
+    const int n = int(columns.size());
     auto convert = [&](int c, const QVariant &raw) {
         bool ok = true;
         QVariant v = raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok);
@@ -147,24 +231,26 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
         // the driver's value list; anything unusual takes the common path.
         SqliteRows q(handle, sql, binds);
         QList<Row> read;
+        // Repeated texts (kinds, dates, company names) share one string.
+        std::vector<TextPool> texts(n);
         while (q.next()) {
             Row row;
             row.reserve(n);
-            for (int c = 0; c < n; ++c) {
-                const SqliteRows::Type t = q.type(c);
-                const FieldType ft = m_def.fields[c].type;
+            for (int i = 0; i < n; ++i) {
+                const SqliteRows::Type t = q.type(i);
+                const FieldType ft = m_def.fields[columns[i]].type;
                 if (t == SqliteRows::Type::Null) {
                     row.append(QVariant());
                 } else if (t == SqliteRows::Type::Text && ft == FieldType::Text) {
-                    row.append(QVariant(q.text(c)));
+                    row.append(QVariant(texts[i].intern(q.utf8(i))));
                 } else if (t == SqliteRows::Type::Integer && ft == FieldType::Decimal) {
-                    row.append(QVariant(qlonglong(q.integer(c))));
+                    row.append(QVariant(qlonglong(q.integer(i))));
                 } else if (t == SqliteRows::Type::Integer && (ft == FieldType::Key || ft == FieldType::Integer)
-                           && q.integer(c) >= std::numeric_limits<int>::min()
-                           && q.integer(c) <= std::numeric_limits<int>::max()) {
-                    row.append(QVariant(int(q.integer(c))));
+                           && q.integer(i) >= std::numeric_limits<int>::min()
+                           && q.integer(i) <= std::numeric_limits<int>::max()) {
+                    row.append(QVariant(int(q.integer(i))));
                 } else {
-                    row.append(convert(c, q.raw(c)));
+                    row.append(convert(columns[i], q.raw(i)));
                 }
             }
             read.append(std::move(row));
@@ -180,8 +266,8 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
     Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
         Row row;
         row.reserve(n);
-        for (int c = 0; c < n; ++c)
-            row.append(convert(c, q.value(c)));
+        for (int i = 0; i < n; ++i)
+            row.append(convert(columns[i], q.value(i)));
         read.append(std::move(row));
     });
     if (!st.ok())
@@ -215,6 +301,7 @@ Status RecordSet::open()
         : m_selectSql;
     if (!m_selectSql.isEmpty())
         binds = m_selectBinds;
+    computeSlots();
     QList<Row> rows;
     if (Status st = readRows(sql, binds, &rows); !st.ok())
         return st;
@@ -266,7 +353,7 @@ QVariant RecordSet::value(int column) const
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(column);
     const int row = currentRow();
-    return row < 0 ? QVariant() : m_rows[row][column];
+    return row < 0 ? QVariant() : cell(row, column);
 }
 
 QVariant RecordSet::value(const QString &field) const
@@ -278,7 +365,7 @@ const QVariant &RecordSet::valueAt(int visibleRow, int column) const
 {
     if (visibleRow < 0 || visibleRow >= count() || column < 0 || column >= m_def.fields.size())
         return kNull;
-    return m_rows[m_visible[visibleRow]][column];
+    return cell(m_visible[visibleRow], column);
 }
 
 Status RecordSet::sum(const QString &field, qint64 *total) const
@@ -288,7 +375,7 @@ Status RecordSet::sum(const QString &field, qint64 *total) const
         return Status::failure(QStringLiteral("فيلد «%1» عددي نيست").arg(field));
     qint64 acc = 0;
     for (int row : m_visible) {
-        if (!Amount::add(acc, m_rows[row][c].toLongLong(), &acc))
+        if (!Amount::add(acc, cell(row, c).toLongLong(), &acc))
             return Status::failure(QStringLiteral("جمع فيلد «%1» از حد مجاز بزرگتر است").arg(field));
     }
     *total = acc;
@@ -302,8 +389,8 @@ void RecordSet::ensureCaches(const QList<int> &columns, const QList<int> &likeCo
             continue;
         QList<QVariant> values;
         values.reserve(m_rows.size());
-        for (const Row &row : m_rows)
-            values << compactCopy(row[c]);
+        for (int row = 0; row < m_rows.size(); ++row)
+            values << compactCopy(cell(row, c));
         m_columnCache.insert(c, std::move(values));
     }
     for (int c : likeColumns) {
@@ -311,8 +398,8 @@ void RecordSet::ensureCaches(const QList<int> &columns, const QList<int> &likeCo
             continue;
         QStringList folded;
         folded.reserve(m_rows.size());
-        for (const Row &row : m_rows)
-            folded << Filter::fold(row[c].toString());
+        for (int row = 0; row < m_rows.size(); ++row)
+            folded << Filter::fold(cell(row, c).toString());
         m_folded.insert(c, std::move(folded));
     }
 }
@@ -320,14 +407,14 @@ void RecordSet::ensureCaches(const QList<int> &columns, const QList<int> &likeCo
 void RecordSet::refreshCaches(int row)
 {
     for (auto it = m_columnCache.begin(); it != m_columnCache.end(); ++it) {
-        const QVariant v = compactCopy(m_rows[row][it.key()]);
+        const QVariant v = compactCopy(cell(row, it.key()));
         if (row < it.value().size())
             it.value()[row] = v;
         else
             it.value() << v;
     }
     for (auto it = m_folded.begin(); it != m_folded.end(); ++it) {
-        const QString text = Filter::fold(m_rows[row][it.key()].toString());
+        const QString text = Filter::fold(cell(row, it.key()).toString());
         if (row < it.value().size())
             it.value()[row] = text;
         else
@@ -346,8 +433,8 @@ void RecordSet::rebuildVisible(int keepRow)
     if (sortColumn >= 0) {
         const bool numeric = m_def.fields[sortColumn].isNumeric();
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const QVariant &x = m_rows[a][sortColumn];
-            const QVariant &y = m_rows[b][sortColumn];
+            const QVariant &x = cell(a, sortColumn);
+            const QVariant &y = cell(b, sortColumn);
             if (x.isNull() || y.isNull())
                 return x.isNull() && !y.isNull();
             if (numeric)
@@ -417,7 +504,7 @@ bool RecordSet::locate(const QString &field, const QVariant &value)
         return false;
     const QString wantedText = value.toString();
     for (int i = 0; i < m_visible.size(); ++i) {
-        const QVariant &v = m_rows[m_visible[i]][c];
+        const QVariant &v = cell(m_visible[i], c);
         if (v.isNull())
             continue;
         if (numeric ? v.toLongLong() == wanted : v.toString() == wantedText) {
@@ -438,7 +525,7 @@ Status RecordSet::edit()
         return Status::success();
     if (!hasCurrent())
         return Status::failure(QStringLiteral("رکوردي براي ويرايش انتخاب نشده است"));
-    m_buffer = m_rows[currentRow()];
+    m_buffer = fullRow(currentRow());
     m_changed.clear();
     m_state = State::Edit;
     return Status::success();
@@ -531,7 +618,7 @@ Status RecordSet::post()
         if (!st.ok())
             return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
     } else if (!names.isEmpty()) {
-        binds << m_rows[row][keyColumn].toInt();
+        binds << cell(row, keyColumn).toInt();
         int affected = -1;
         Status st = m_db.exec(m_db.dialect().update(m_writeTable, names), binds, {}, &affected);
         if (!st.ok())
@@ -544,12 +631,12 @@ Status RecordSet::post()
     if (audited) {
         QList<Auditor::FieldChange> changes;
         for (int c : std::as_const(columns)) {
-            const QString before = inserting ? QString() : historyText(c, m_rows[row][c]);
+            const QString before = inserting ? QString() : historyText(c, cell(row, c));
             const QString after = historyText(c, m_buffer[c]);
             if (before != after && !Auditor::isUntracked(m_writeTable, m_def.fields[c].name))
                 changes.append({m_def.fields[c].name, before, after});
         }
-        const int id = inserting ? newKey.toInt() : m_rows[row][keyColumn].toInt();
+        const int id = inserting ? newKey.toInt() : cell(row, keyColumn).toInt();
         if (inserting || !changes.isEmpty()) {
             Status st = auditor->record(m_db, m_writeTable, id,
                                         inserting ? Auditor::Action::Insert : Auditor::Action::Update,
@@ -566,7 +653,7 @@ Status RecordSet::post()
             m_buffer[keyColumn] = newKey.isNull() ? QVariant() : QVariant(newKey.toInt());
         if (m_derive)
             m_derive(m_buffer);
-        m_rows << m_buffer;
+        m_rows << compactRow(m_buffer);
         const int added = int(m_rows.size()) - 1;
         refreshCaches(added);
         m_state = State::Browse;
@@ -578,7 +665,7 @@ Status RecordSet::post()
     }
     if (m_derive)
         m_derive(m_buffer);
-    m_rows[row] = m_buffer;
+    m_rows[row] = compactRow(m_buffer);
     refreshCaches(row);
     m_state = State::Browse;
     m_changed.clear();
@@ -616,18 +703,18 @@ Status RecordSet::remove()
         if (!tx->started().ok())
             return tx->started();
     }
-    const int id = m_rows[row][keyColumn].toInt();
+    const int id = cell(row, keyColumn).toInt();
     Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {id});
     if (!st.ok())
         return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
     if (audited) {
         QList<Auditor::FieldChange> changes;
         for (int c = 0; c < m_def.fields.size(); ++c) {
-            const QString before = historyText(c, m_rows[row][c]);
+            const QString before = historyText(c, cell(row, c));
             if (c != keyColumn && isWritable(c) && !before.isEmpty())
                 changes.append({m_def.fields[c].name, before, QString()});
         }
-        if (Status rec = auditor->record(m_db, m_writeTable, id, Auditor::Action::Delete, contractOf(m_rows[row]),
+        if (Status rec = auditor->record(m_db, m_writeTable, id, Auditor::Action::Delete, contractOf(fullRow(row)),
                                          changes);
             !rec.ok())
             return rec;

@@ -50,7 +50,7 @@ public:
     // and cannot be changed in an edit. For wide tables of many rows where a
     // screen needs few columns. Empty: every field. Takes effect at the next open().
     Status setColumns(const QStringList &fields);
-    bool isRead(int column) const { return m_readOnly.isEmpty() || m_readOnly.contains(m_def.fields[column].name) || m_def.fields[column].name == Schema::kKey; }
+    bool isRead(int column) const { return m_slots.isEmpty() || m_slots[column] >= 0; }
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
 
@@ -106,6 +106,18 @@ private:
               std::function<void(Row &)> derive);
     QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
     Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const;
+    // Rows hold the read columns only; these map a field's column to its cell.
+    const QVariant &cell(int row, int column) const
+    {
+        if (m_slots.isEmpty())
+            return m_rows[row][column];
+        const int slot = m_slots[column];
+        return slot < 0 ? nullValue() : m_rows[row][slot];
+    }
+    static const QVariant &nullValue();
+    Row fullRow(int row) const;
+    Row compactRow(const Row &full) const;
+    void computeSlots();
     QVariant toBound(const FieldDef &f, const QVariant &v) const;
     void rebuildVisible(int keepRow);
     // Copies of the columns the filter reads, kept side by side in memory
@@ -125,6 +137,8 @@ private:
     QVariantList m_selectBinds;
     QString m_readCondition;
     QSet<QString> m_readOnly;
+    QList<int> m_slots;       // per field: its cell in a row, -1 when not read; empty: all read
+    QList<int> m_readColumns; // the fields read, in order
     std::function<void(Row &)> m_derive;
 
     State m_state = State::Closed;

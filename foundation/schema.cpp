@@ -126,6 +126,8 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_riz_seporde_contract"), QStringLiteral("riz_seporde"),
          {QStringLiteral("gharardad"), QStringLiteral("onvan_sherkat")}},
         {QStringLiteral("ix_riz_seporde_tarikh"), QStringLiteral("riz_seporde"), {QStringLiteral("tarikh")}},
+        // The refund request clears the marks of the whole table on every opening.
+        {QStringLiteral("ix_riz_seporde_tik"), QStringLiteral("riz_seporde"), {QStringLiteral("tik")}},
         {QStringLiteral("ix_seporde_contract"), QStringLiteral("seporde"),
          {QStringLiteral("gharardad"), QStringLiteral("onvan_sherkat")}},
         {QStringLiteral("ix_message_alarm"), QStringLiteral("Message"), {QStringLiteral("alarm")}},

@@ -2,9 +2,11 @@
 
 #include "clock.h"
 #include "database.h"
+#include "dialect.h"
 #include "fileopener.h"
 #include "persiancalendar.h"
 #include "recordset.h"
+#include "schema.h"
 #include "xlswriter.h"
 
 #include <QDir>
@@ -87,28 +89,53 @@ Status SpreadsheetExport::run(const Request &request)
 
 Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
 {
+    // A two-digit year is a change of data, kept in the change history: row by
+    // row, through the record set. Such lines are few.
     const int referenceYear = PersianCalendar::fromGregorian(m_clock.today()).year;
+    const int yearColumn = rows.fieldIndex(kYear);
+    const int keyColumn = rows.fieldIndex(Schema::kKey);
+    QVariantList keys;
+    keys.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i) {
-        rows.setPosition(i);
-        if (Status st = rows.edit(); !st.ok())
-            return storeFailed(st);
-        const QVariant year = rows.value(kYear);
+        keys << rows.valueAt(i, keyColumn);
+        const QVariant &year = rows.valueAt(i, yearColumn);
         const QString yearText = year.isNull() ? QString() : year.toString();
-        if (yearText.size() == 2) {
-            if (Status st = rows.setValue(kYear, PersianCalendar::expandYear(yearText, referenceYear)); !st.ok())
-                return storeFailed(st);
+        if (yearText.size() != 2)
+            continue;
+        rows.setPosition(i);
+        Status st = rows.setValue(kYear, PersianCalendar::expandYear(yearText, referenceYear));
+        if (st.ok())
+            st = rows.post();
+        if (!st.ok()) {
+            rows.cancel();
+            return storeFailed(st);
         }
-        for (const QString &field : kCommaFields) {
-            if (Status st = rows.setValue(field, kComma); !st.ok())
-                return storeFailed(st);
-        }
-        if (request.copyAmountToTotal) {
-            if (Status st = rows.setValue(kTotal, rows.value(kAmount)); !st.ok())
-                return storeFailed(st);
-        }
-        if (Status st = rows.post(); !st.ok())
+    }
+    // The separators and the copy of the amount: set-based, a batch of lines
+    // per statement.
+    const Dialect &d = m_db.dialect();
+    QStringList sets;
+    for (const QString &field : kCommaFields)
+        sets << d.quote(field) + QStringLiteral(" = ?");
+    if (request.copyAmountToTotal)
+        sets << d.quote(kTotal) + QStringLiteral(" = ") + d.quote(kAmount);
+    constexpr int kBatch = 500;
+    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+        const QVariantList batch = keys.mid(from, kBatch);
+        QStringList marks(batch.size(), QStringLiteral("?"));
+        QVariantList binds;
+        for (int i = 0; i < kCommaFields.size(); ++i)
+            binds << kComma;
+        binds << batch;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+                                .arg(d.quote(kTable), sets.join(QStringLiteral(", ")), d.quote(Schema::kKey),
+                                     marks.join(QStringLiteral(", ")));
+        if (Status st = m_db.exec(sql, binds); !st.ok())
             return storeFailed(st);
     }
+    // The snapshot takes the stored values back (the transaction's own view).
+    if (Status st = rows.refresh(); !st.ok())
+        return storeFailed(st);
     return Status::success();
 }
 

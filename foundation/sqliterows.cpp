@@ -130,6 +130,13 @@ QString SqliteRows::text(int column) const
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt->stmt, column));
 }
 
+std::string_view SqliteRows::utf8(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt->stmt, column));
+    const int n = sqlite3_column_bytes(m_stmt->stmt, column);
+    return p ? std::string_view(p, size_t(n)) : std::string_view();
+}
+
 QVariant SqliteRows::raw(int column) const
 {
     switch (type(column)) {

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string_view>
 
 // Reads the rows of a query straight from an SQLite connection opened by
 // Qt's driver, without the per-row value list the driver builds: a large
@@ -37,6 +38,8 @@ public:
     QVariant raw(int column) const;
     // UTF-8 text of the column (a number is converted by SQLite).
     QString text(int column) const;
+    // The same bytes, valid until the next step.
+    std::string_view utf8(int column) const;
 
 private:
     struct Statement;

@@ -13,13 +13,10 @@ const QString kTable = QStringLiteral("riz_seporde");
 const QString kTik = QStringLiteral("tik");
 const QString kAmount = QStringLiteral("mablagh_sep");
 const QString kDepositLines = QStringLiteral("sep_est = 1");
-// What the grid, the chosen list, the letter and the letter-number writes
-// use of a deposit line: a decade of lines is read without the rest.
-const QStringList kGridColumns = {
-    QStringLiteral("gharardad"), QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat"),
-    QStringLiteral("noe_seporde"), QStringLiteral("mablagh_sep"), QStringLiteral("sh_bestankari"),
-    QStringLiteral("radif_bestankari"), QStringLiteral("sal_bestankari"), QStringLiteral("sep_est"),
-    QStringLiteral("tik"), QStringLiteral("sh_name"), QStringLiteral("t_name")};
+// What the grid and its filter boxes use of a deposit line: a decade of
+// lines is read without the rest.
+const QStringList kGridColumns = {QStringLiteral("onvan_sherkat"), QStringLiteral("mablagh_sep"),
+                                  QStringLiteral("sh_bestankari"), QStringLiteral("sep_est"), QStringLiteral("tik")};
 
 // A number typed into a filter box, as plain ASCII digits; nullopt when it is not one.
 std::optional<QString> numberText(const QString &typed)
@@ -42,18 +39,30 @@ const QStringList &RefundRequest::exportFields()
 }
 
 RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
-    : m_ws(ws), m_rows(ws.db(), kTable), m_refunds(ws.db(), kTable), m_export(ws.db(), ws.clock(), opener)
+    : m_ws(ws), m_rows(ws.db(), kTable), m_ticked(ws.db(), kTable), m_refunds(ws.db(), kTable),
+      m_export(ws.db(), ws.clock(), opener)
 {
     // Only deposit lines are ever listed or ticked.
     (void)m_rows.setColumns(kGridColumns);
     (void)m_rows.setReadCondition(kDepositLines);
+    // The ticked lines, whole: few, found through the mark.
+    (void)m_ticked.setReadCondition(kTickedFilter);
+}
+
+Status RefundRequest::openTicked()
+{
+    m_ticked.close();
+    if (Status st = m_ticked.open(); !st.ok())
+        return st;
+    return m_ticked.setFilter(kTickedFilter);
 }
 
 Status RefundRequest::clearTicks()
 {
     // One statement over the whole table; the mark is not part of the change history.
     const Dialect &d = m_ws.db().dialect();
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 IS NOT NULL AND %2 <> ''")
+    // "> ''" holds for every mark but NULL and empty, and can use the index on the mark.
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 > ''")
                             .arg(d.quote(kTable), d.quote(kTik));
     Transaction tx(m_ws.db());
     if (!tx.started().ok())
@@ -144,7 +153,7 @@ Status RefundRequest::addChosen(QStringList *chosen)
 {
     m_chosen.clear();
     m_refunds.close();
-    if (Status st = m_rows.setFilter(kTickedFilter); !st.ok())
+    if (Status st = openTicked(); !st.ok())
         return st;
 
     QStringList names;
@@ -152,11 +161,11 @@ Status RefundRequest::addChosen(QStringList *chosen)
     {
         Transaction tx(m_ws.db());
         result = tx.started();
-        for (int r = 0; result.ok() && r < m_rows.count(); ++r) {
-            m_rows.setPosition(r);
-            const QString contract = m_rows.value(QStringLiteral("gharardad")).toString();
-            const QString company = m_rows.value(QStringLiteral("onvan_sherkat")).toString();
-            const qint64 amount = Amount::fromVariant(m_rows.value(kAmount)).value_or(0);
+        for (int r = 0; result.ok() && r < m_ticked.count(); ++r) {
+            m_ticked.setPosition(r);
+            const QString contract = m_ticked.value(QStringLiteral("gharardad")).toString();
+            const QString company = m_ticked.value(QStringLiteral("onvan_sherkat")).toString();
+            const qint64 amount = Amount::fromVariant(m_ticked.value(kAmount)).value_or(0);
             names << company;
             const QString refundFilter = QStringLiteral("gharardad = ") + FilterBuilder::quote(contract)
                 + QStringLiteral(" and onvan_sherkat = ") + FilterBuilder::quote(company)
@@ -172,10 +181,10 @@ Status RefundRequest::addChosen(QStringList *chosen)
                 continue;
             result = m_refunds.append();
             const QList<std::pair<QString, QVariant>> values = {
-                {QStringLiteral("gharardad"), m_rows.value(QStringLiteral("gharardad"))},
-                {QStringLiteral("t_gharardad"), m_rows.value(QStringLiteral("t_gharardad"))},
-                {QStringLiteral("onvan_sherkat"), m_rows.value(QStringLiteral("onvan_sherkat"))},
-                {QStringLiteral("noe_seporde"), m_rows.value(QStringLiteral("noe_seporde"))},
+                {QStringLiteral("gharardad"), m_ticked.value(QStringLiteral("gharardad"))},
+                {QStringLiteral("t_gharardad"), m_ticked.value(QStringLiteral("t_gharardad"))},
+                {QStringLiteral("onvan_sherkat"), m_ticked.value(QStringLiteral("onvan_sherkat"))},
+                {QStringLiteral("noe_seporde"), m_ticked.value(QStringLiteral("noe_seporde"))},
                 {QStringLiteral("sep_est"), 2},
                 {QStringLiteral("mablagh_est"), amount},
             };
@@ -191,17 +200,15 @@ Status RefundRequest::addChosen(QStringList *chosen)
         if (result.ok())
             result = tx.commit();
     }
-    if (!result.ok()) {
-        m_refunds.close();
-        (void)m_rows.refresh();
-        (void)restoreGrid();
+    m_refunds.close();
+    m_ticked.close();
+    if (!result.ok())
         return result;
-    }
     m_chosen = names;
     if (chosen)
         *chosen = names;
     // The new lines are refund lines, which the grid never lists.
-    return restoreGrid();
+    return Status::success();
 }
 
 RefundRequest::Outcome RefundRequest::fail(const Status &why)
@@ -228,17 +235,17 @@ void RefundRequest::fillPlaceholders(const QString &budgetKind)
 
 Status RefundRequest::writeLetterNumber(const Request &request)
 {
-    for (int r = 0; r < m_rows.count(); ++r) {
-        m_rows.setPosition(r);
-        Status st = m_rows.edit();
+    for (int r = 0; r < m_ticked.count(); ++r) {
+        m_ticked.setPosition(r);
+        Status st = m_ticked.edit();
         if (st.ok())
-            st = m_rows.setValue(QStringLiteral("sh_name"), request.letterNumber);
+            st = m_ticked.setValue(QStringLiteral("sh_name"), request.letterNumber);
         if (st.ok())
-            st = m_rows.setValue(QStringLiteral("t_name"), request.letterDate);
+            st = m_ticked.setValue(QStringLiteral("t_name"), request.letterDate);
         if (st.ok())
-            st = m_rows.post();
+            st = m_ticked.post();
         if (!st.ok()) {
-            m_rows.cancel();
+            m_ticked.cancel();
             return st;
         }
     }
@@ -258,11 +265,11 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         m_ws.messages().inform(SpreadsheetExport::noPathMessage());
         return Outcome::Failed;
     }
-    if (Status st = m_rows.setFilter(kTickedFilter); !st.ok())
+    if (Status st = openTicked(); !st.ok())
         return fail(st);
     qint64 total = 0;
-    if (Status st = m_rows.sum(kAmount, &total); !st.ok()) {
-        (void)restoreGrid();
+    if (Status st = m_ticked.sum(kAmount, &total); !st.ok()) {
+        m_ticked.close();
         return fail(st);
     }
     m_total = total;
@@ -287,24 +294,25 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         if (result.ok())
             result = tx.commit();
     }
-    if (!result.ok() || spreadsheet) {
-        (void)m_rows.refresh();
-        if (Status st = m_rows.setFilter(kTickedFilter); !st.ok() && result.ok())
-            result = st;
-    }
     if (!result.ok()) {
-        (void)restoreGrid();
+        m_ticked.close();
         return fail(result);
     }
     fillPlaceholders(request.budgetKind);
-    m_rows.first();
-    if (!spreadsheet)
+    if (!spreadsheet) {
+        // The letter shows the ticked lines as stored, with their new number and date.
+        if (Status st = openTicked(); !st.ok())
+            return fail(st);
+        m_ticked.first();
+        m_showingLetter = true;
         return Outcome::ShowLetter;
-    (void)restoreGrid();
+    }
+    m_ticked.close();
     return Outcome::Exported;
 }
 
 void RefundRequest::finishLetter()
 {
-    (void)restoreGrid();
+    m_showingLetter = false;
+    m_ticked.close();
 }

@@ -85,7 +85,8 @@ public:
     // After the letter was shown: back to the grid filter.
     void finishLetter();
 
-    RecordSet &rows() { return m_rows; }
+    // The grid's rows; from accept() with ShowLetter until finishLetter(), the ticked lines.
+    RecordSet &rows() { return m_showingLetter ? m_ticked : m_rows; }
     qint64 total() const { return m_total; }
     const QHash<QString, Placeholder> &placeholders() const { return m_placeholders; }
     const QString &writtenFile() const { return m_export.writtenFile(); }
@@ -94,12 +95,15 @@ private:
     Outcome fail(const Status &why);
     Status restoreGrid();
     Status clearTicks();
+    Status openTicked();
     Status writeLetterNumber(const Request &request);
     void fillPlaceholders(const QString &budgetKind);
 
     Workstation &m_ws;
     RecordSet m_rows;
+    RecordSet m_ticked;
     RecordSet m_refunds;
+    bool m_showingLetter = false;
     SpreadsheetExport m_export;
     Filters m_filters;
     QString m_gridFilter = QStringLiteral("sep_est = 1");

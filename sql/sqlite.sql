@@ -163,6 +163,8 @@ CREATE INDEX "ix_riz_seporde_contract" ON "riz_seporde" ("gharardad", "onvan_she
 
 CREATE INDEX "ix_riz_seporde_tarikh" ON "riz_seporde" ("tarikh");
 
+CREATE INDEX "ix_riz_seporde_tik" ON "riz_seporde" ("tik");
+
 CREATE INDEX "ix_seporde_contract" ON "seporde" ("gharardad", "onvan_sherkat");
 
 CREATE INDEX "ix_message_alarm" ON "Message" ("alarm");
