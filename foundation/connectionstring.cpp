@@ -11,6 +11,12 @@ ConnectionString::ConnectionString(const QString &text) : m_text(text)
         const QString key = text.mid(i, eq - i).trimmed();
         int j = eq + 1;
         QString val;
+        // Blanks before a quoted value belong to no value: the quotes still hold it together.
+        int open = j;
+        while (open < n && text[open].isSpace())
+            ++open;
+        if (open < n && (text[open] == u'"' || text[open] == u'\''))
+            j = open;
         if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
             const QChar q = text[j];
             const int close = text.indexOf(q, j + 1);
@@ -80,8 +86,13 @@ QString ConnectionString::scrub(const QString &message) const
 {
     QString out = message;
     for (const auto &p : m_pairs) {
-        if (isSecretKey(p.first) && !p.second.isEmpty())
+        if (!isSecretKey(p.first))
+            continue;
+        // Drivers may drop the blanks around a value: scrub it with and without them.
+        if (!p.second.isEmpty())
             out.replace(p.second, QStringLiteral("****"));
+        if (const QString bare = p.second.trimmed(); !bare.isEmpty())
+            out.replace(bare, QStringLiteral("****"));
     }
     return out;
 }

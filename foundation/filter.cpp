@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace Filter {
 
 namespace {
@@ -246,7 +248,14 @@ Status toSqlSuperset(const Expression &expr, const QList<FieldDef> &fields,
                     continue;
                 values << QVariant(qlonglong(whole));
             } else {
-                values << QVariant(c.literal);
+                // Text order in memory is by UTF-16 unit, in the database by
+                // code point: they agree unless the literal holds a unit from
+                // U+D800 up. Such a range stays with the evaluation in memory.
+                if (c.op != Op::Equal && std::any_of(c.literal.cbegin(), c.literal.cend(),
+                                                     [](QChar ch) { return ch.unicode() >= 0xD800; }))
+                    continue;
+                // An empty literal is empty text, never NULL (drivers bind a null string as NULL).
+                values << QVariant(c.literal.isNull() ? QStringLiteral("") : c.literal);
             }
             terms << quote(f->name) + u' ' + QLatin1String(ops[int(c.op)]) + QStringLiteral(" ?");
         }

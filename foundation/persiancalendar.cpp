@@ -49,7 +49,7 @@ QString expandYear(const QString &yy, int referenceYear)
     if (!digits || referenceYear <= 0)
         return QStringLiteral("13") + yy;
     const int last = yy.toInt();
-    int year = referenceYear - referenceYear % 100 + last;
+    qint64 year = qint64(referenceYear) - referenceYear % 100 + last;
     if (year - referenceYear > 50)
         year -= 100;
     else if (referenceYear - year > 50)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void monthNameUsesArabicYeh();
     void completeDateEntry_data();
     void completeDateEntry();
+    void expandYear_data();
+    void expandYear();
 };
 
 void TestCalendar::fromGregorian_data()
@@ -188,6 +190,26 @@ void TestCalendar::completeDateEntry()
     const DateCompletion result = ::completeDateEntry(typed, fiscalYear, today);
     QCOMPARE(result.text, text);
     QCOMPARE(result.tooLong, tooLong);
+}
+
+void TestCalendar::expandYear_data()
+{
+    QTest::addColumn<QString>("yy");
+    QTest::addColumn<int>("reference");
+    QTest::addColumn<QString>("year");
+    QTest::newRow("94 in 1395") << "94" << 1395 << "1394";
+    QTest::newRow("05 in 1405") << "05" << 1405 << "1405";
+    QTest::newRow("99 in 1400") << "99" << 1400 << "1399";
+    QTest::newRow("not two digits") << "4" << 1405 << "134";
+    QTest::newRow("reference near the integer limit") << "99" << 2147483600 << "2147483599";
+}
+
+void TestCalendar::expandYear()
+{
+    QFETCH(QString, yy);
+    QFETCH(int, reference);
+    QFETCH(QString, year);
+    QCOMPARE(PersianCalendar::expandYear(yy, reference), year);
 }
 
 QTEST_GUILESS_MAIN(TestCalendar)

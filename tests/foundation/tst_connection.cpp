@@ -26,6 +26,12 @@ private Q_SLOTS:
             << QStringLiteral("Provider=PostgreSQL;Password=\"a;b\";Host=h") << QStringLiteral("Password")
             << QStringLiteral("a;b");
         QTest::newRow("missing key") << site << QStringLiteral("Port") << QString();
+        QTest::newRow("blanks before a quoted value")
+            << QStringLiteral("Provider=SQLOLEDB.1; Password = \"ab;cd\";User ID=sa;Data Source=srv")
+            << QStringLiteral("Password") << QStringLiteral("ab;cd");
+        QTest::newRow("value after a quoted one with blanks")
+            << QStringLiteral("Provider=SQLOLEDB.1; Password = \"ab;cd\";User ID=sa;Data Source=srv")
+            << QStringLiteral("User ID") << QStringLiteral("sa");
     }
 
     void parse()
@@ -42,6 +48,25 @@ private Q_SLOTS:
         QVERIFY(!cs.redacted().contains(QStringLiteral("7654321")));
         QVERIFY(cs.redacted().contains(QStringLiteral("User ID=u")));
         QCOMPARE(cs.scrub(QStringLiteral("login 7654321 failed")), QStringLiteral("login **** failed"));
+    }
+
+    void passwordWithBlanksNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("quoted after blanks") << QStringLiteral("Provider=SQLOLEDB.1; Password = \"ab;cd\";User ID=sa")
+                                             << QStringLiteral("ab;cd");
+        QTest::newRow("blanks around a bare value")
+            << QStringLiteral("Provider=SQLOLEDB.1;Password= s3cr ;User ID=sa;Data Source=srv") << QStringLiteral("s3cr");
+    }
+
+    void passwordWithBlanksNeverShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, secret);
+        const ConnectionString cs(text);
+        QVERIFY2(!cs.redacted().contains(secret.right(2)), qPrintable(cs.redacted()));
+        QVERIFY(!cs.scrub(QStringLiteral("login failed for ") + secret).contains(secret));
     }
 
     void openFailuresNameTheDatabase_data()

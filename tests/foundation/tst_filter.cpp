@@ -141,6 +141,32 @@ private Q_SLOTS:
         QCOMPARE(codes(rs, QStringLiteral("cod_sherkat")), expected);
     }
 
+    void readConditionKeepsEmptyTextAndWideCharacters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty literal is empty text, not NULL") << QStringLiteral("tozihat = ''") << QStringLiteral("");
+        QTest::newRow("range over characters beyond the basic plane")
+            << QStringLiteral("tozihat < 'ｚ'") << QStringLiteral("\U0001D54F");
+    }
+
+    void readConditionKeepsEmptyTextAndWideCharacters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, stored);
+        QVERIFY(m_t->db().exec(QStringLiteral("DELETE FROM seporde")).ok());
+        QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO seporde (cod_sherkat, tozihat) VALUES (9, ?)"), {stored}).ok());
+        RecordSet all(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(all.open().ok());
+        QVERIFY(all.setFilter(filter).ok());
+        QCOMPARE(all.count(), 1); // the filter in memory keeps the row ...
+        RecordSet narrowed(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(narrowed.setReadCondition(filter).ok());
+        QVERIFY(narrowed.open().ok());
+        QVERIFY(narrowed.setFilter(filter).ok());
+        QCOMPARE(narrowed.count(), 1); // ... and so must the database's part of it
+    }
+
     void readConditionNarrowsTheRead()
     {
         RecordSet rs(m_t->db(), QStringLiteral("seporde"));
