@@ -37,7 +37,9 @@ const QList<Shell::Category> &Shell::categories()
          {{kCompanyStatus, Command::CompanyStatus},
           {kReceiptAnnouncement, Command::ReceiptAnnouncement},
           {kContractStatus, Command::ContractStatus},
-          {kRefundRequest, Command::RefundRequest}}},
+          {kRefundRequest, Command::RefundRequest},
+          {kChangeHistory, Command::ChangeHistory},
+          {kAgeing, Command::Ageing}}},
         {kFacilities,
          {{kOrganisationProfile, Command::OrganisationProfile},
           {kUserAdministration, Command::UserAdministration},
@@ -85,6 +87,8 @@ bool Shell::opensScreen(Command command)
     case Command::BackgroundPicture:
     case Command::About:
     case Command::Search:
+    case Command::ChangeHistory:
+    case Command::Ageing:
         return true;
     case Command::DocumentApproval:
     case Command::StockEnd:

@@ -43,6 +43,8 @@ public:
         Minimise,            // handled by the window
         NextPicture,         // handled here: browse()
         PreviousPicture,     // handled here: browse()
+        ChangeHistory,       // change history of the office's data
+        Ageing,              // deposits held, by age
     };
 
     struct Item
@@ -123,6 +125,8 @@ public:
     static inline const QString kAbout = QStringLiteral("درباره برنامه");
     static inline const QString kPictureTool = QStringLiteral("تصوير زمينه");
     static inline const QString kSearch = QStringLiteral("جستجو");
+    static inline const QString kChangeHistory = QStringLiteral("تاريخچه تغييرات");
+    static inline const QString kAgeing = QStringLiteral("سپرده هاي نگهداري شده بر حسب مدت");
 
     static constexpr int kLastPicture = 36;
     static inline const QString kPictureSuffix = QStringLiteral(".jpg");

@@ -1,10 +1,12 @@
 #include "admincommands.h"
 
+#include "ageingcommand.h"
 #include "clock.h"
 #include "database.h"
 #include "demodata.h"
 #include "depositprintout.h"
 #include "dialect.h"
+#include "historycommand.h"
 #include "lettercommands.h"
 #include "listreport.h"
 #include "passwordhash.h"
@@ -44,7 +46,11 @@ const char *const kUsage =
     "      --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin export refund-request --kind K [--number N] [--date D] --tick ID[,ID...]\n"
     "      --connection \"<connection string>\" --path P\n"
-    "  (export writes P.xls)\n";
+    "  (export writes P.xls)\n"
+    "  deposit-admin report ageing [--kind K] [--company C] [--dormant-years N] --connection \"<connection string>\"\n"
+    "      --out FILE.pdf\n"
+    "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
+    "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n";
 
 struct Options
 {
@@ -279,6 +285,10 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
 {
     if (isLetterCommand(arguments))
         return runLetterCommand(arguments, out, err, QString::fromUtf8(kUsage));
+    if (isHistoryCommand(arguments))
+        return runHistoryCommand(arguments, out, err);
+    if (isAgeingCommand(arguments))
+        return runAgeingCommand(arguments, out, err);
     const Options o = parseOptions(arguments);
     if (!o.error.isEmpty()) {
         err << "deposit-admin: " << o.error << "\n" << kUsage;

@@ -1,12 +1,14 @@
 #include "screens.h"
 
 #include "aboutbox.h"
+#include "ageingscreen.h"
 #include "backgroundscreen.h"
 #include "companylist.h"
 #include "companypick.h"
 #include "contractpick.h"
 #include "deposittypelist.h"
 #include "deposittypepick.h"
+#include "historyscreen.h"
 #include "linesscreen.h"
 #include "listscreen.h"
 #include "loginscreen.h"
@@ -53,6 +55,8 @@ Screens::Screens(Workstation &workstation) : m_ws(workstation)
     m_receipt = new ReceiptScreen(m_ws, m_book, m_opener, m_keyboard);
     m_companyStatus = new StatusDialog(m_ws, StatusReport::Kind::Company);
     m_refund = new RefundScreen(m_ws, m_book, m_opener, m_keyboard);
+    m_history = new HistoryScreen(m_ws, m_book);
+    m_ageing = new AgeingScreen(m_ws, m_book, m_opener);
 
     connect(m_startup, &StartupWindow::handOver, this, [this] { m_login->showFullScreen(); });
     connect(m_startup, &StartupWindow::exitRequested, this, &Screens::quitRequested, Qt::QueuedConnection);
@@ -69,6 +73,8 @@ Screens::Screens(Workstation &workstation) : m_ws(workstation)
     m_companyPick->setNewRecordHandler([this] { m_companies->run(); });
     m_register->setCompanyPick(m_companyPick);
     m_register->setSearch([this] { m_search->run(); });
+    m_register->setHistory([this](const QString &table, int id) { m_history->showRow(table, id); });
+    m_lines->setHistory([this](const QString &table, int id) { m_history->showRow(table, id); });
     m_search->setCompanyPick(m_companyPick);
     m_contractStatus->setContractPick(m_contractPick);
     m_companyStatus->setCompanyPick(m_companyPick);
@@ -101,12 +107,16 @@ void Screens::openScreen(int command)
     case Shell::Command::CompanyStatus: m_companyStatus->run(); break;
     case Shell::Command::ReceiptAnnouncement: m_receipt->exec(); break;
     case Shell::Command::RefundRequest: m_refund->exec(); break;
+    case Shell::Command::ChangeHistory: m_history->showAll(); break;
+    case Shell::Command::Ageing: m_ageing->showReport(); break;
     default: break;
     }
 }
 
 Screens::~Screens()
 {
+    delete m_ageing;
+    delete m_history;
     delete m_refund;
     delete m_receipt;
     delete m_companyStatus;

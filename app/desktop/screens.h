@@ -7,6 +7,8 @@
 #include <QObject>
 
 class AboutBox;
+class AgeingScreen;
+class HistoryScreen;
 class ReceiptScreen;
 class RefundScreen;
 class LinesScreen;
@@ -76,6 +78,8 @@ private:
     ReceiptScreen *m_receipt;
     StatusDialog *m_companyStatus;
     RefundScreen *m_refund;
+    HistoryScreen *m_history;
+    AgeingScreen *m_ageing;
     BackgroundScreen *m_background;
     NetworkUsersScreen *m_networkUsers;
     SendMessageScreen *m_sendMessage;

@@ -121,6 +121,12 @@ LinesScreen::LinesScreen(Workstation &workstation, QWidget *parent)
     m_resave = new QShortcut(QKeySequence(Qt::Key_F2), this);
     m_resave->setContext(Qt::WindowShortcut);
     connect(m_resave, &QShortcut::activated, this, [this] { finishSave(m_lines.saveCurrent()); });
+    auto *history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    history->setContext(Qt::WindowShortcut);
+    connect(history, &QShortcut::activated, this, [this] {
+        if (m_history && m_lines.mode() == DepositLines::Mode::Browse && m_lines.rows().hasCurrent())
+            m_history(QStringLiteral("riz_seporde"), m_lines.rows().value(QStringLiteral("ID")).toInt());
+    });
     // F9 is bound to a search entry that does nothing.
     auto *search = new QAction(LinesTexts::kSearchEntry, this);
     search->setShortcut(QKeySequence(Qt::Key_F9));

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QDialog>
 
+#include <functional>
+
 class BankPanel;
 class CommandBar;
 class DataGrid;
@@ -48,6 +50,8 @@ public:
     void setDialogRun(DialogRun run) { m_run = std::move(run); }
     void setPreviewRun(ReportShow::PreviewRun run) { m_show.setPreviewRun(std::move(run)); }
     void setKeyboardRule(KeyboardRule rule) { m_keyboard = std::move(rule); }
+    // Ctrl+H: the change history of the current line (table, ID).
+    void setHistory(std::function<void(const QString &, int)> history) { m_history = std::move(history); }
 
     DepositLines &lines() { return m_lines; }
     QLabel *titleLabel() const { return m_title; }
@@ -75,6 +79,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::function<void(const QString &, int)> m_history;
     void buildGrid();
     void buildPopup();
     QList<QWidget *> entryBoxes() const;

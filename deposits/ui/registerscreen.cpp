@@ -106,6 +106,13 @@ RegisterScreen::RegisterScreen(Workstation &workstation, LinesScreen &lines, QWi
     root->addWidget(buildEntry());
     root->addWidget(m_bar);
 
+    auto *history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    history->setContext(Qt::WindowShortcut);
+    connect(history, &QShortcut::activated, this, [this] {
+        if (m_history && m_register.mode() == Register::Mode::Browse && m_register.rows().hasCurrent())
+            m_history(QStringLiteral("seporde"), m_register.rows().value(QStringLiteral("ID")).toInt());
+    });
+
     // F1 acts as the "F1" button beside the box that has the focus.
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);

@@ -55,6 +55,8 @@ public:
     void setCompanyPick(CompanyPick *pick) { m_companyPick = pick; }
     // What "F9 جستجو" opens (the deposit search).
     void setSearch(std::function<void()> search) { m_search = std::move(search); }
+    // Ctrl+H: the change history of the current contract row (table, ID).
+    void setHistory(std::function<void(const QString &, int)> history) { m_history = std::move(history); }
     void setDialogRun(DialogRun run) { m_run = std::move(run); }
     void setPreviewRun(ReportShow::PreviewRun run) { m_show.setPreviewRun(std::move(run)); }
     void setKeyboardRule(KeyboardRule rule) { m_keyboard = std::move(rule); }
@@ -115,6 +117,7 @@ private:
     KeyboardRule m_keyboard;
     CompanyPick *m_companyPick = nullptr;
     std::function<void()> m_search;
+    std::function<void(const QString &, int)> m_history;
     bool m_running = false;
     QTimer m_highlight;
 

@@ -274,7 +274,7 @@ private Q_SLOTS:
         const QStringList hidden{QStringLiteral("نوع سپرده ها"), QStringLiteral("ليست گيرندگان"),
                                  QStringLiteral("خروج كالا از انبار"), QStringLiteral("تائیدیه سند")};
         const QList<QPushButton *> all = window.categoryMenu().findChildren<QPushButton *>();
-        QCOMPARE(all.size(), 20);
+        QCOMPARE(all.size(), 22); // with the change history and the ageing report
         QStringList found;
         for (const QPushButton *b : all) {
             if (b->isHidden())

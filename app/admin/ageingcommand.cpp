@@ -1,0 +1,89 @@
+#include "ageingcommand.h"
+
+#include "adminstation.h"
+#include "ageing.h"
+#include "pdfexport.h"
+#include "reportbook.h"
+#include "reportfonts.h"
+#include "reportpages.h"
+
+#include <QGuiApplication>
+#include <QHash>
+
+namespace {
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "deposit-admin: " << message << Qt::endl;
+    return 1;
+}
+
+int usageError(QTextStream &err, const QString &message)
+{
+    err << "deposit-admin: " << message << "\n" << ageingUsage();
+    return 2;
+}
+
+} // namespace
+
+QString ageingUsage()
+{
+    return QStringLiteral("usage: deposit-admin report ageing [--kind K] [--company C] [--dormant-years N]\n"
+                          "           --connection \"<connection string>\" --out FILE.pdf\n");
+}
+
+bool isAgeingCommand(const QStringList &arguments)
+{
+    return arguments.value(0) == u"report" && arguments.value(1) == u"ageing";
+}
+
+int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    static const QStringList known = {QStringLiteral("kind"), QStringLiteral("company"),
+                                      QStringLiteral("dormant-years"), QStringLiteral("connection"),
+                                      QStringLiteral("out")};
+    if (!isAgeingCommand(arguments))
+        return usageError(err, QStringLiteral("not the ageing report"));
+    QHash<QString, QString> options;
+    for (int i = 2; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
+        if (!known.contains(name))
+            return usageError(err, QStringLiteral("unknown argument \"%1\"").arg(a));
+        if (i + 1 >= arguments.size())
+            return usageError(err, QStringLiteral("%1 needs a value").arg(a));
+        if (options.contains(name))
+            return usageError(err, QStringLiteral("%1 is given twice").arg(a));
+        options.insert(name, arguments[++i]);
+    }
+    for (const char *required : {"connection", "out"}) {
+        if (options.value(QString::fromLatin1(required)).isEmpty())
+            return usageError(err, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)));
+    }
+    // Text is laid out with the font database, which only a GUI application object provides.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+
+    AdminStation station(options.value(QStringLiteral("connection")), err);
+    if (Status st = station.connect(); !st.ok())
+        return fail(err, st.message());
+    AgeingReport report(station.ws());
+    report.setBudgetKind(options.value(QStringLiteral("kind")));
+    report.setCompany(options.value(QStringLiteral("company")));
+    if (options.contains(QStringLiteral("dormant-years"))) {
+        if (Status st = report.setDormantYears(options.value(QStringLiteral("dormant-years"))); !st.ok())
+            return fail(err, st.message());
+    }
+    if (Status st = report.run(); !st.ok())
+        return fail(err, st.message());
+    ReportBook book;
+    ReportPages pages;
+    if (Status st = report.layout(book, &pages); !st.ok())
+        return fail(err, st.message());
+    const QString path = options.value(QStringLiteral("out"));
+    if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), path); !st.ok())
+        return fail(err, st.message());
+    out << "Wrote " << pages.count() << " page(s) to " << path << " (" << report.contractCount()
+        << " contract(s), " << report.rows().size() << " row(s))." << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "historycommand.h"
+
+#include "adminstation.h"
+#include "history.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "usage: deposit-admin history [--contract G] [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--table T] [--user U] "
+    "--connection \"<connection string>\"\n");
+
+int usageError(QTextStream &err, const QString &message)
+{
+    err << "deposit-admin: " << message << "\n" << kUsage;
+    err.flush();
+    return 2;
+}
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "deposit-admin: " << message << Qt::endl;
+    return 1;
+}
+
+QString cell(const QVariant &value)
+{
+    QString text = value.toString();
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    return text;
+}
+
+} // namespace
+
+bool isHistoryCommand(const QStringList &arguments)
+{
+    return arguments.value(0) == u"history";
+}
+
+int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    static const QStringList options{QStringLiteral("contract"), QStringLiteral("from"), QStringLiteral("to"),
+                                     QStringLiteral("table"),    QStringLiteral("user"), QStringLiteral("connection")};
+    QHash<QString, QString> values;
+    for (int i = 1; i < arguments.size(); i += 2) {
+        const QString &a = arguments[i];
+        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
+        if (!options.contains(name))
+            return usageError(err, QStringLiteral("unknown option \"%1\"").arg(a));
+        if (i + 1 >= arguments.size())
+            return usageError(err, QStringLiteral("%1 needs a value").arg(a));
+        if (values.contains(name))
+            return usageError(err, QStringLiteral("%1 is given twice").arg(a));
+        values.insert(name, arguments[i + 1]);
+    }
+    if (values.value(QStringLiteral("connection")).isEmpty())
+        return usageError(err, QStringLiteral("--connection is required"));
+
+    ChangeHistory::Criteria c;
+    c.contract = values.value(QStringLiteral("contract"));
+    c.fromDate = values.value(QStringLiteral("from"));
+    c.toDate = values.value(QStringLiteral("to"));
+    c.table = values.value(QStringLiteral("table"));
+    c.user = values.value(QStringLiteral("user"));
+    if (Status st = ChangeHistory::check(c); !st.ok())
+        return usageError(err, st.message());
+
+    // The tool is run by whoever administers the server: no log-in, no rights check.
+    AdminStation station(values.value(QStringLiteral("connection")), err);
+    if (Status st = station.connect(); !st.ok())
+        return fail(err, st.message());
+    ChangeHistory history(station.ws());
+    if (Status st = history.open(c); !st.ok())
+        return fail(err, st.message());
+
+    const QStringList columns{ChangeHistory::kDate,     ChangeHistory::kTime,     ChangeHistory::kUser,
+                              ChangeHistory::kComputer, ChangeHistory::kTable,    ChangeHistory::kRowId,
+                              ChangeHistory::kAction,   ChangeHistory::kContract, ChangeHistory::kField,
+                              ChangeHistory::kOld,      ChangeHistory::kNew};
+    QList<int> index;
+    for (const QString &name : columns)
+        index << history.rows().fieldIndex(name);
+    out << columns.join(u'\t') << '\n';
+    const RecordSet &rows = history.rows();
+    for (int r = 0; r < rows.count(); ++r) {
+        QStringList cells;
+        for (int i : std::as_const(index))
+            cells << cell(rows.valueAt(r, i));
+        out << cells.join(u'\t') << '\n';
+    }
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,255 @@
+#include "audit.h"
+#include "database.h"
+#include "recordset.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// What the change history costs a save: the same single-row edits of
+// riz_seporde (set one amount, post; each its own transaction) on an SQLite
+// file, without an Auditor on the database (the baseline), with one (every
+// post also writes an audit_log and an audit_field row in its transaction),
+// and, to tell the parts apart, without one but inside an explicit
+// Transaction as the audited post opens. Each variant makes the same number
+// of edits in short rounds, the variants taking turns in every round in a
+// changing order, so that a disk shared with other work slows them alike;
+// the medians of the rounds are printed with the ratio to the baseline.
+// Target: under 10 % slower.
+//
+// On a disk every commit waits for its fsync and that wait dominates; with
+// --dir /dev/shm (memory) what remains is the program's own work per save.
+
+namespace {
+
+constexpr double kTarget = 1.10;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+enum class Variant { Plain, Audited, PlainInTransaction, HistoryRowsAlone };
+
+const char *nameOf(Variant v)
+{
+    switch (v) {
+    case Variant::Plain: return "no history (baseline)";
+    case Variant::Audited: return "with history";
+    case Variant::PlainInTransaction: return "no history, own transaction";
+    case Variant::HistoryRowsAlone: return "history rows alone";
+    }
+    return "";
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// Runs `edits` edits and posts over the lines, cycling; returns the milliseconds taken.
+std::optional<double> runEdits(Database &db, const Auditor &auditor, Variant variant, int edits, qlonglong *value)
+{
+    db.setAuditor(variant == Variant::Audited ? &auditor : nullptr);
+    RecordSet lines(db, QStringLiteral("riz_seporde"));
+    if (Status st = lines.open(); !st.ok()) {
+        out() << "cannot open: " << st.message() << Qt::endl;
+        return std::nullopt;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QList<Auditor::FieldChange> change{{QStringLiteral("mablagh_sep"), QStringLiteral("1000000"),
+                                              QStringLiteral("1000001")}};
+    for (int i = 0; i < edits; ++i) {
+        lines.setPosition(i % lines.count());
+        if (variant == Variant::HistoryRowsAlone) {
+            // What the audited post adds, without the update it records.
+            Transaction tx(db);
+            Status st = auditor.record(db, QStringLiteral("riz_seporde"), lines.value(QStringLiteral("ID")).toInt(),
+                                       Auditor::Action::Update, lines.value(QStringLiteral("gharardad")).toString(),
+                                       change);
+            if (st.ok())
+                st = tx.commit();
+            if (!st.ok()) {
+                out() << "history failed: " << st.message() << Qt::endl;
+                return std::nullopt;
+            }
+            continue;
+        }
+        std::optional<Transaction> tx;
+        if (variant == Variant::PlainInTransaction)
+            tx.emplace(db);
+        Status st = lines.edit();
+        if (st.ok())
+            st = lines.setValue(QStringLiteral("mablagh_sep"), ++*value);
+        if (st.ok())
+            st = lines.post();
+        if (st.ok() && tx)
+            st = tx->commit();
+        if (!st.ok()) {
+            out() << "edit failed: " << st.message() << Qt::endl;
+            return std::nullopt;
+        }
+    }
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    db.setAuditor(nullptr);
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cost of the change history on a save"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("edits"), QStringLiteral("Edits per variant (2000)."),
+                      QStringLiteral("n"), QStringLiteral("2000")});
+    parser.addOption({QStringLiteral("round"), QStringLiteral("Edits per variant in one round (100)."),
+                      QStringLiteral("n"), QStringLiteral("100")});
+    parser.addOption({QStringLiteral("lines"), QStringLiteral("Lines in riz_seporde (500)."), QStringLiteral("n"),
+                      QStringLiteral("500")});
+    parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the database file (a temporary one)."),
+                      QStringLiteral("path")});
+    parser.addOption({QStringLiteral("without-history-indexes"),
+                      QStringLiteral("Drop the four indexes of the history tables first (to see what they cost).")});
+    parser.process(app);
+    const int perRound = std::max(1, parser.value(QStringLiteral("round")).toInt());
+    const int rounds = std::max(1, parser.value(QStringLiteral("edits")).toInt() / perRound);
+    const int edits = rounds * perRound;
+    const int lineCount = std::max(1, parser.value(QStringLiteral("lines")).toInt());
+
+    auto temp = parser.isSet(QStringLiteral("dir"))
+                    ? std::make_unique<QTemporaryDir>(parser.value(QStringLiteral("dir")) + QStringLiteral("/audit_bench-XXXXXX"))
+                    : std::make_unique<QTemporaryDir>();
+    if (!temp->isValid()) {
+        out() << "cannot make a temporary folder" << Qt::endl;
+        return 1;
+    }
+    Database db(ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db")));
+    if (Status st = db.open(Database::OpenMode::CreateFile); !st.ok()) {
+        out() << st.message() << Qt::endl;
+        return 1;
+    }
+    if (Status st = db.createSchema(); !st.ok()) {
+        out() << st.message() << Qt::endl;
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("without-history-indexes"))) {
+        for (const IndexDef &index : Schema::indexes()) {
+            if (Schema::isOptional(index.table)) {
+                if (Status st = db.exec(QStringLiteral("DROP INDEX ") + db.dialect().quote(index.name)); !st.ok()) {
+                    out() << st.message() << Qt::endl;
+                    return 1;
+                }
+            }
+        }
+    }
+    {
+        Transaction tx(db);
+        for (int i = 0; i < lineCount; ++i) {
+            Status st = db.exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, onvan_sherkat, mablagh_sep, tozihat) "
+                                               "VALUES (?, ?, ?, ?)"),
+                                {QStringLiteral("%1/%2").arg(1000 + i / 4).arg(i % 4),
+                                 QStringLiteral("شركت ساختماني %1").arg(i % 50), qlonglong(1000000 + i),
+                                 QStringLiteral("سپرده حسن انجام كار")});
+            if (!st.ok()) {
+                out() << st.message() << Qt::endl;
+                return 1;
+            }
+        }
+        if (Status st = tx.commit(); !st.ok()) {
+            out() << st.message() << Qt::endl;
+            return 1;
+        }
+    }
+    const Auditor auditor([] {
+        return AuditContext{QStringLiteral("مدير سيستم"), QStringLiteral("PC-BENCH"), QStringLiteral("1405/09/22"),
+                            QDateTime::currentDateTime()};
+    });
+
+    out() << "audit_bench: " << edits << " single-row edits of riz_seporde per variant, in " << rounds
+          << " rounds of " << perRound << ", " << lineCount << " lines, SQLite file (WAL, synchronous=FULL) in " << temp->path() << Qt::endl;
+
+    const QList<Variant> variants{Variant::Plain, Variant::Audited, Variant::PlainInTransaction,
+                                  Variant::HistoryRowsAlone};
+    QHash<int, QList<double>> times;
+    qlonglong value = 0;
+    // A warm-up round, not counted.
+    for (Variant v : variants) {
+        if (!runEdits(db, auditor, v, std::min(edits, 200), &value))
+            return 1;
+    }
+    for (int r = 0; r < rounds; ++r) {
+        QList<Variant> order = variants;
+        std::rotate(order.begin(), order.begin() + (r % order.size()), order.end());
+        if (r % 2)
+            std::reverse(order.begin(), order.end());
+        QStringList line;
+        for (Variant v : std::as_const(order)) {
+            const std::optional<double> ms = runEdits(db, auditor, v, perRound, &value);
+            if (!ms)
+                return 1;
+            times[int(v)] << *ms;
+            line << QStringLiteral("%1 %2 ms").arg(QString::fromLatin1(nameOf(v))).arg(*ms, 0, 'f', 1);
+        }
+        if (rounds <= 10)
+            out() << "round " << (r + 1) << ": " << line.join(QStringLiteral(", ")) << Qt::endl;
+    }
+
+    const double base = median(times[int(Variant::Plain)]);
+    out() << Qt::endl << QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("variant"), -30)
+                              .arg(QStringLiteral("round ms"), 10).arg(QStringLiteral("us/save"), 9)
+                              .arg(QStringLiteral("ratio"), 7).arg(QStringLiteral("total ms"), 10)
+          << Qt::endl;
+    for (Variant v : variants) {
+        const double m = median(times[int(v)]);
+        double total = 0;
+        for (double t : std::as_const(times[int(v)]))
+            total += t;
+        out() << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(QString::fromLatin1(nameOf(v)), -30)
+                     .arg(m, 10, 'f', 2)
+                     .arg(m * 1000.0 / perRound, 9, 'f', 1)
+                     .arg(base > 0 ? m / base : 0, 7, 'f', 3)
+                     .arg(total, 10, 'f', 1)
+              << Qt::endl;
+    }
+    // What each save writes: the WAL frames (pages) of one untimed round per
+    // variant, the WAL emptied first.
+    const int pageSize = [&] {
+        int size = 0;
+        (void)db.exec(QStringLiteral("PRAGMA page_size"), {}, [&](const QSqlQuery &q) { size = q.value(0).toInt(); });
+        return size;
+    }();
+    const QString walPath = temp->filePath("bench.db-wal");
+    out() << Qt::endl << "WAL frames of " << pageSize << " bytes written per save:";
+    for (Variant v : variants) {
+        (void)db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, [](const QSqlQuery &) {});
+        if (!runEdits(db, auditor, v, perRound, &value))
+            return 1;
+        const double frames = double(QFileInfo(walPath).size()) / (pageSize + 24) / perRound;
+        out() << " " << nameOf(v) << " " << QString::number(frames, 'f', 1) << (v == variants.last() ? "" : ",");
+    }
+    out() << Qt::endl;
+
+    const double ratio = base > 0 ? median(times[int(Variant::Audited)]) / base : 0;
+    out() << Qt::endl
+          << "with history / baseline: " << QString::number(ratio, 'f', 3) << " (target under "
+          << QString::number(kTarget, 'f', 2) << "): " << (ratio < kTarget ? "met" : "NOT met") << Qt::endl;
+    return 0;
+}

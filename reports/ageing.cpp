@@ -1,0 +1,777 @@
+#include "ageing.h"
+
+#include "ageingtexts.h"
+#include "amount.h"
+#include "database.h"
+#include "fileopener.h"
+#include "persiancalendar.h"
+#include "reportbook.h"
+#include "sqliterows.h"
+#include "workstation.h"
+#include "xlswriter.h"
+
+#include <QCalendar>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+using namespace AgeingTexts;
+
+namespace {
+
+const QStringList &kindOrder()
+{
+    static const QStringList kinds = {
+        QStringLiteral("سپرده تعهدات"), QStringLiteral("سپرده وجه الضمان"), QStringLiteral("سپرده بيمه"),
+        QStringLiteral("سپرده ماليات"), QStringLiteral("سپرده خالص"),      QStringLiteral("سپرده مجدد"),
+    };
+    return kinds;
+}
+
+bool isLeapJalali(int year)
+{
+    static const QCalendar jalali(QCalendar::System::Jalali);
+    return jalali.isLeapYear(year);
+}
+
+inline int digit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? int(u - u'0') : -1;
+}
+
+// yyyymmdd of a readable date string, 0 otherwise.
+int dateKey(const QString &text)
+{
+    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
+        return 0;
+    int v[8];
+    static constexpr int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        v[i] = digit(text[at[i]]);
+        if (v[i] < 0)
+            return 0;
+    }
+    const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    const int month = v[4] * 10 + v[5];
+    const int day = v[6] * 10 + v[7];
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return 0;
+    const int length = month <= 6 ? 31 : month <= 11 ? 30 : (day == 30 && isLeapJalali(year) ? 30 : 29);
+    if (day > length)
+        return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+AgeingReport::Bucket bucketOf(int date, int asOf)
+{
+    if (date == 0)
+        return AgeingReport::Unreadable;
+    const qint64 d = date;
+    if (d + 10000 > asOf)
+        return AgeingReport::UnderOne;
+    if (d + 20000 > asOf)
+        return AgeingReport::OneToTwo;
+    if (d + 50000 > asOf)
+        return AgeingReport::TwoToFive;
+    return AgeingReport::OverFive;
+}
+
+// One money line as read, kept small: texts are numbered once.
+struct Line
+{
+    qint64 amount;
+    int contract;
+    int date;   // yyyymmdd, 0 when unreadable
+    int id;
+    int kind : 20;   // index into the kind names
+    int budget : 11; // index into the budget names
+    bool deposit : 1;
+};
+
+struct Contract
+{
+    QString contract;
+    QString company;
+};
+
+// Numbers texts in order of first sight.
+class Names
+{
+public:
+    int number(const QString &text)
+    {
+        // A handful of kinds: comparing is cheaper than hashing.
+        if (m_names.size() <= 16) {
+            for (int i = 0; i < m_names.size(); ++i) {
+                if (m_names[i] == text)
+                    return i;
+            }
+        }
+        const auto it = m_index.constFind(text);
+        if (it != m_index.constEnd())
+            return it.value();
+        const int n = int(m_names.size());
+        m_index.insert(text, n);
+        m_names.append(text);
+        return n;
+    }
+    const QString &name(int n) const { return m_names[n]; }
+    int size() const { return int(m_names.size()); }
+
+private:
+    QHash<QString, int> m_index;
+    QStringList m_names;
+};
+
+// Sort key of a line within its contract: dated lines oldest first, then
+// unreadable dates, equal dates by ID.
+inline qint64 age(const Line &l)
+{
+    const qint64 date = l.date == 0 ? 99999999 : l.date;
+    return date * (qint64(std::numeric_limits<int>::max()) + 1) + l.id;
+}
+
+qint64 niceStep(qint64 max, int steps)
+{
+    qint64 raw = (max + steps - 1) / steps;
+    if (raw <= 1)
+        return 1;
+    qint64 magnitude = 1;
+    while (magnitude <= raw / 10)
+        magnitude *= 10;
+    for (qint64 m : {1, 2, 5, 10}) {
+        if (magnitude * m >= raw)
+            return magnitude * m;
+    }
+    return magnitude * 10;
+}
+
+QImage solid(QRgb colour, double widthMm, double heightMm)
+{
+    // The painter keeps a picture's proportions: the image has the bar's.
+    constexpr int kWidth = 64;
+    const int height = std::max(1, int(kWidth * heightMm / std::max(widthMm, 0.01) + 0.5));
+    QImage image(kWidth, std::min(height, 20000), QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+const TableDef &AgeingReport::resultTable()
+{
+    static const TableDef def = [] {
+        TableDef t;
+        t.name = QStringLiteral("ageing");
+        auto text = [](const char *name, int width) { return FieldDef{QString::fromLatin1(name), FieldType::Text, width}; };
+        auto amount = [](const char *name) { return FieldDef{QString::fromLatin1(name), FieldType::Decimal, 0}; };
+        t.fields = {FieldDef{QStringLiteral("ID"), FieldType::Key, 0},
+                    text("gharardad", 20), text("onvan_sherkat", 100), text("noe_seporde", 50), text("tozihat", 150),
+                    amount("under_one"), amount("one_to_two"), amount("two_to_five"), amount("over_five"),
+                    amount("unreadable"), amount("held"), text("dormant", 10)};
+        return t;
+    }();
+    return def;
+}
+
+QString AgeingReport::bucketField(Bucket b)
+{
+    switch (b) {
+    case UnderOne: return QStringLiteral("under_one");
+    case OneToTwo: return QStringLiteral("one_to_two");
+    case TwoToFive: return QStringLiteral("two_to_five");
+    case OverFive: return QStringLiteral("over_five");
+    default: return QStringLiteral("unreadable");
+    }
+}
+
+QString AgeingReport::bucketCaption(Bucket b)
+{
+    switch (b) {
+    case UnderOne: return kUnderOne;
+    case OneToTwo: return kOneToTwo;
+    case TwoToFive: return kTwoToFive;
+    case OverFive: return kOverFive;
+    default: return kUnreadable;
+    }
+}
+
+AgeingReport::AgeingReport(Workstation &workstation) : m_ws(workstation) {}
+
+AgeingReport::~AgeingReport()
+{
+    m_table.reset();
+    if (m_scratch)
+        m_scratch->close();
+}
+
+Status AgeingReport::parseDormantYears(const QString &text, int *years)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1)
+        return Status::failure(kBadDormantYears);
+    *years = n;
+    return Status::success();
+}
+
+Status AgeingReport::setDormantYears(const QString &text)
+{
+    return parseDormantYears(text, &m_dormantYears);
+}
+
+Status AgeingReport::run()
+{
+    m_hasRun = false;
+    m_tableFresh = false;
+    m_rows.clear();
+    m_totals.fill(0);
+    m_grandTotal = 0;
+    m_contractCount = 0;
+    m_dormantCount = 0;
+    m_months = Months{};
+    m_asOf = m_ws.currentDate();
+    const int asOf = dateKey(m_asOf);
+    if (asOf == 0)
+        return Status::failure(kNoAsOfDate.arg(m_asOf));
+    m_fiscalYear = PersianCalendar::expandYear(m_ws.fiscalYear(), asOf / 10000).toInt();
+    if (Status st = compute(m_ws.db()); !st.ok()) {
+        m_rows.clear();
+        m_totals.fill(0);
+        m_grandTotal = 0;
+        m_months = Months{};
+        return st;
+    }
+    m_hasRun = true;
+    return Status::success();
+}
+
+Status AgeingReport::compute(Database &db)
+{
+    const int asOf = dateKey(m_asOf);
+
+    QString sql = QStringLiteral("SELECT ID, gharardad, onvan_sherkat, sep_est, tarikh, tozihat, mablagh_sep, "
+                                 "mablagh_est, noe_seporde FROM riz_seporde WHERE sep_est IN (1, 2)");
+    QVariantList binds;
+    if (!m_budgetKind.isEmpty()) {
+        sql += QStringLiteral(" AND noe_seporde = ?");
+        binds << m_budgetKind;
+    }
+    if (!m_company.isEmpty()) {
+        sql += QStringLiteral(" AND onvan_sherkat = ?");
+        binds << m_company;
+    }
+
+    QHash<QString, int> contractIndex;
+    QList<Contract> contracts;
+    Names kinds;
+    Names budgets;
+    const int noKind = kinds.number(QString());
+    budgets.number(QString());
+    std::vector<Line> lines;
+    lines.reserve(1 << 16);
+    contractIndex.reserve(1 << 14);
+    QString failure;
+    QString key;
+
+    // One line as read: the texts, the sep_est value and the amount of its kind.
+    auto take = [&](int id, const QString &contract, const QString &company, int sepEst, const QString &tarikh,
+                    const QString &kind, std::optional<qint64> amount, const QString &budget) {
+        if (!failure.isEmpty())
+            return;
+        const bool deposit = sepEst == 1;
+        if (!amount) {
+            failure = kBadAmount.arg(id);
+            return;
+        }
+        if (*amount < 0) {
+            failure = kNegativeAmount.arg(id);
+            return;
+        }
+        key.clear();
+        key += contract;
+        key += QChar(0x1f);
+        key += company;
+        int c;
+        const auto it = contractIndex.constFind(key);
+        if (it != contractIndex.constEnd()) {
+            c = it.value();
+        } else {
+            c = int(contracts.size());
+            contractIndex.insert(key, c);
+            contracts.append(Contract{contract, company});
+        }
+        const int date = dateKey(tarikh);
+        const int kindNumber = kinds.number(kind);
+        const int budgetNumber = deposit ? budgets.number(budget) : 0;
+        if (kindNumber >= (1 << 19) || budgetNumber >= (1 << 10)) {
+            failure = kTooManyKinds;
+            return;
+        }
+        Line line;
+        line.amount = *amount;
+        line.contract = c;
+        line.date = date;
+        line.id = id;
+        line.kind = kindNumber;
+        line.budget = budgetNumber;
+        line.deposit = deposit;
+        if (date != 0 && date / 10000 == m_fiscalYear) {
+            const int month = (date / 100) % 100;
+            Month &m = m_months[month - 1];
+            qint64 &sum = deposit ? m.received : m.refunded;
+            if (!Amount::add(sum, *amount, &sum)) {
+                failure = kOverflow.arg(PersianCalendar::monthNameForCode(QString::number(month).rightJustified(2, u'0')));
+                return;
+            }
+        }
+        lines.push_back(line);
+    };
+
+    Status read;
+    if (SqliteRows::available(db.handle())) {
+        // Straight from SQLite, without the driver's value list per row.
+        SqliteRows q(db.handle(), sql, binds);
+        auto amountAt = [&](int column) -> std::optional<qint64> {
+            switch (q.type(column)) {
+            case SqliteRows::Type::Integer: return q.integer(column);
+            case SqliteRows::Type::Null: return qint64(0);
+            default: return Amount::fromVariant(q.raw(column));
+            }
+        };
+        auto textAt = [&](int column) {
+            return q.type(column) == SqliteRows::Type::Null ? QString() : q.text(column);
+        };
+        while (failure.isEmpty() && q.next()) {
+            const int sepEst = int(q.integer(3));
+            take(int(q.integer(0)), textAt(1), textAt(2), sepEst, textAt(4), textAt(5),
+                 amountAt(sepEst == 1 ? 6 : 7), sepEst == 1 ? textAt(8) : QString());
+        }
+        read = q.status();
+    } else {
+        read = db.exec(sql, binds, [&](const QSqlQuery &q) {
+            const int sepEst = q.value(3).toInt();
+            take(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), sepEst, q.value(4).toString(),
+                 q.value(5).toString(), Amount::fromVariant(q.value(sepEst == 1 ? 6 : 7)),
+                 sepEst == 1 ? q.value(8).toString() : QString());
+        });
+    }
+    if (!read.ok())
+        return read;
+    if (!failure.isEmpty())
+        return Status::failure(failure);
+
+    // The lines of each contract together, oldest first.
+    const int contractTotal = int(contracts.size());
+    std::vector<int> start(contractTotal + 1, 0);
+    for (const Line &l : lines)
+        ++start[l.contract + 1];
+    for (int c = 0; c < contractTotal; ++c)
+        start[c + 1] += start[c];
+    std::vector<Line> grouped(lines.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const Line &l : lines)
+            grouped[fill[l.contract]++] = l;
+    }
+    lines.clear();
+    lines.shrink_to_fit();
+
+    // Rank of each kind in the row order.
+    std::vector<int> kindRank(kinds.size());
+    {
+        std::vector<int> others;
+        for (int k = 0; k < kinds.size(); ++k) {
+            const int fixed = int(kindOrder().indexOf(kinds.name(k)));
+            kindRank[k] = fixed;
+            if (fixed < 0)
+                others.push_back(k);
+        }
+        std::sort(others.begin(), others.end(), [&](int a, int b) { return kinds.name(a) < kinds.name(b); });
+        for (size_t i = 0; i < others.size(); ++i)
+            kindRank[others[i]] = int(kindOrder().size() + i);
+    }
+
+    struct Held
+    {
+        int contract;
+        bool dormant;
+        int budget;
+        int firstRow; // into pending
+        int rowCount;
+    };
+    struct PendingRow
+    {
+        int kind;
+        std::array<qint64, BucketCount> held;
+    };
+    std::vector<Held> held;
+    std::vector<PendingRow> pending;
+    const qint64 recentFrom = qint64(m_dormantYears) * 10000; // a line is recent when date + this > asOf
+
+    QVarLengthArray<qint64, 32> remaining;
+    QVarLengthArray<std::pair<int, qint64>, 8> refundsByKind;
+    for (int c = 0; c < contractTotal; ++c) {
+        Line *first = grouped.data() + start[c];
+        Line *last = grouped.data() + start[c + 1];
+        std::sort(first, last, [](const Line &a, const Line &b) { return age(a) < age(b); });
+
+        qint64 deposits = 0;
+        qint64 refunds = 0;
+        bool recent = false;
+        refundsByKind.clear();
+        for (Line *l = first; l != last; ++l) {
+            if (l->date != 0 && l->date + recentFrom > asOf)
+                recent = true;
+            qint64 &total = l->deposit ? deposits : refunds;
+            if (!Amount::add(total, l->amount, &total))
+                return Status::failure(kOverflow.arg(contracts[c].contract));
+            if (!l->deposit && l->kind != noKind) {
+                auto it = std::find_if(refundsByKind.begin(), refundsByKind.end(),
+                                       [&](const auto &p) { return p.first == l->kind; });
+                if (it == refundsByKind.end())
+                    refundsByKind.append({int(l->kind), l->amount});
+                else
+                    it->second += l->amount; // bounded by refunds, already checked
+            }
+        }
+        if (deposits <= refunds)
+            continue;
+
+        // What is left of each deposit line, in the order of the lines.
+        remaining.resize(last - first);
+        for (Line *l = first; l != last; ++l)
+            remaining[l - first] = l->deposit ? l->amount : 0;
+        qint64 pool = refunds;
+        for (auto &[kind, amount] : refundsByKind) {
+            for (Line *l = first; l != last && amount > 0; ++l) {
+                if (!l->deposit || l->kind != kind)
+                    continue;
+                qint64 &left = remaining[l - first];
+                const qint64 take = std::min(left, amount);
+                left -= take;
+                amount -= take;
+                pool -= take;
+            }
+        }
+        for (Line *l = first; l != last && pool > 0; ++l) {
+            qint64 &left = remaining[l - first];
+            const qint64 take = std::min(left, pool);
+            left -= take;
+            pool -= take;
+        }
+
+        Held h{c, !recent, 0, int(pending.size()), 0};
+        for (Line *l = first; l != last; ++l) {
+            if (!l->deposit)
+                continue;
+            if (h.budget == 0 && l->budget != 0)
+                h.budget = l->budget;
+            const qint64 left = remaining[l - first];
+            if (left == 0)
+                continue;
+            PendingRow *row = nullptr;
+            for (int r = h.firstRow; r < h.firstRow + h.rowCount; ++r) {
+                if (pending[r].kind == l->kind)
+                    row = &pending[r];
+            }
+            if (!row) {
+                pending.push_back(PendingRow{l->kind, {}});
+                ++h.rowCount;
+                row = &pending.back();
+            }
+            qint64 &cell = row->held[bucketOf(l->date, asOf)];
+            cell += left; // parts of the contract's deposit total, already checked
+        }
+        held.push_back(h);
+    }
+
+    std::sort(held.begin(), held.end(), [&](const Held &a, const Held &b) {
+        const Contract &x = contracts[a.contract];
+        const Contract &y = contracts[b.contract];
+        if (x.contract != y.contract)
+            return x.contract < y.contract;
+        return x.company < y.company;
+    });
+
+    m_rows.reserve(qsizetype(pending.size()));
+    for (const Held &h : held) {
+        std::sort(pending.begin() + h.firstRow, pending.begin() + h.firstRow + h.rowCount,
+                  [&](const PendingRow &a, const PendingRow &b) { return kindRank[a.kind] < kindRank[b.kind]; });
+        ++m_contractCount;
+        if (h.dormant)
+            ++m_dormantCount;
+        for (int r = h.firstRow; r < h.firstRow + h.rowCount; ++r) {
+            Row row;
+            row.contract = contracts[h.contract].contract;
+            row.company = contracts[h.contract].company;
+            row.budgetKind = budgets.name(h.budget);
+            row.depositKind = kinds.name(pending[r].kind);
+            row.held = pending[r].held;
+            row.dormant = h.dormant;
+            for (int b = 0; b < BucketCount; ++b) {
+                // A row's total is part of its contract's checked deposits;
+                // the report's totals run over all contracts and are checked.
+                row.total += row.held[b];
+                if (!Amount::add(m_totals[b], row.held[b], &m_totals[b]))
+                    return Status::failure(kOverflow.arg(bucketCaption(Bucket(b))));
+            }
+            if (!Amount::add(m_grandTotal, row.total, &m_grandTotal))
+                return Status::failure(kOverflow.arg(kHeld));
+            m_rows.append(std::move(row));
+        }
+    }
+    return Status::success();
+}
+
+Status AgeingReport::table(RecordSet **out)
+{
+    if (!m_hasRun)
+        return Status::failure(kNotRun);
+    if (m_table && m_tableFresh) {
+        *out = m_table.get();
+        return Status::success();
+    }
+    if (!m_scratch) {
+        m_scratch = std::make_unique<Database>(
+            ConnectionString(QStringLiteral("Provider=SQLite;Data Source=:memory:")));
+        if (Status st = m_scratch->open(Database::OpenMode::CreateFile); !st.ok())
+            return st;
+    }
+    Database &db = *m_scratch;
+    const TableDef &def = resultTable();
+    QStringList columns;
+    QStringList marks;
+    for (const FieldDef &f : def.fields) {
+        columns << f.name;
+        marks << QStringLiteral("?");
+    }
+    if (Status st = db.exec(QStringLiteral("DROP TABLE IF EXISTS ageing")); !st.ok())
+        return st;
+    if (Status st = db.exec(QStringLiteral("CREATE TABLE ageing (ID INTEGER PRIMARY KEY, gharardad TEXT, "
+                                           "onvan_sherkat TEXT, noe_seporde TEXT, tozihat TEXT, under_one INTEGER, "
+                                           "one_to_two INTEGER, two_to_five INTEGER, over_five INTEGER, "
+                                           "unreadable INTEGER, held INTEGER, dormant TEXT)"));
+        !st.ok())
+        return st;
+    {
+        Transaction tx(db);
+        if (!tx.started().ok())
+            return tx.started();
+        QSqlQuery insert(db.handle());
+        if (!insert.prepare(QStringLiteral("INSERT INTO ageing (") + columns.join(u',') + QStringLiteral(") VALUES (")
+                            + marks.join(u',') + u')'))
+            return Status::failure(db.errorText(insert.lastError()));
+        int id = 0;
+        for (const Row &r : std::as_const(m_rows)) {
+            insert.bindValue(0, ++id);
+            insert.bindValue(1, r.contract);
+            insert.bindValue(2, r.company);
+            insert.bindValue(3, r.budgetKind);
+            insert.bindValue(4, r.depositKind);
+            for (int b = 0; b < BucketCount; ++b)
+                insert.bindValue(5 + b, qlonglong(r.held[b]));
+            insert.bindValue(10, qlonglong(r.total));
+            insert.bindValue(11, r.dormant ? kDormant : QString());
+            if (!insert.exec())
+                return Status::failure(db.errorText(insert.lastError()));
+        }
+        if (Status st = tx.commit(); !st.ok())
+            return st;
+    }
+    if (m_table) {
+        // The same record set, read again: a grid over it stays valid.
+        if (Status st = m_table->refresh(); !st.ok())
+            return st;
+    } else {
+        auto rs = std::make_unique<RecordSet>(RecordSet::query(
+            db, def,
+            QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ageing ORDER BY ID")));
+        if (Status st = rs->open(); !st.ok())
+            return st;
+        m_table = std::move(rs);
+    }
+    m_tableFresh = true;
+    *out = m_table.get();
+    return Status::success();
+}
+
+QString AgeingReport::criteriaText() const
+{
+    QStringList parts;
+    parts << kCriteriaDate.arg(m_asOf);
+    if (!m_budgetKind.isEmpty())
+        parts << kCriteriaKind.arg(m_budgetKind);
+    if (!m_company.isEmpty())
+        parts << kCriteriaCompany.arg(m_company);
+    parts << kCriteriaDormant.arg(m_dormantYears);
+    return parts.join(QStringLiteral(" - "));
+}
+
+Status AgeingReport::layout(ReportBook &book, ReportPages *out)
+{
+    RecordSet *rows = nullptr;
+    if (Status st = table(&rows); !st.ok())
+        return st;
+    if (Status st = book.setPlaceholder(kTemplate, QStringLiteral("criteria"), Placeholder::literal(criteriaText()));
+        !st.ok())
+        return st;
+    if (Status st = book.layout(kTemplate, *rows, fieldsOf(m_ws.organisation()), out); !st.ok())
+        return st;
+    out->pages.append(chartPage(m_months, m_fiscalYear, out->pageSize));
+    return Status::success();
+}
+
+QString AgeingReport::fileNameFor(const QString &pathText)
+{
+    const QString path = pathText.trimmed();
+    return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xls");
+}
+
+Status AgeingReport::exportXls(const QString &pathText, FileOpener &opener)
+{
+    m_written.clear();
+    if (!m_hasRun)
+        return Status::failure(kNotRun);
+    if (pathText.trimmed().isEmpty())
+        return Status::failure(kNoPath);
+    if (m_rows.size() + 2 > XlsWriter::kMaxRows)
+        return Status::failure(kTooManyRows.arg(XlsWriter::kMaxRows).arg(m_rows.size()));
+    const QString fileName = fileNameFor(pathText);
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return Status::failure(kNoFolder.arg(QDir::toNativeSeparators(folder)));
+
+    XlsWriter writer;
+    writer.setNumberFormats(QStringLiteral("#,##0"), QStringLiteral("#,##0.00"));
+    QVariantList caption{kContract, kCompany, kBudgetKind, kDepositKind};
+    for (int b = 0; b < BucketCount; ++b)
+        caption << bucketCaption(Bucket(b));
+    caption << kHeld << kDormant;
+    writer.addRow(caption);
+    for (const Row &r : std::as_const(m_rows)) {
+        QVariantList cells{r.contract, r.company, r.budgetKind, r.depositKind};
+        for (int b = 0; b < BucketCount; ++b)
+            cells << qlonglong(r.held[b]);
+        cells << qlonglong(r.total) << (r.dormant ? kDormant : QString());
+        writer.addRow(cells);
+    }
+    QVariantList totals{kTotal, QVariant(), QVariant(), QVariant()};
+    for (int b = 0; b < BucketCount; ++b)
+        totals << qlonglong(m_totals[b]);
+    totals << qlonglong(m_grandTotal);
+    writer.addRow(totals);
+    if (Status st = writer.save(fileName); !st.ok())
+        return st;
+    m_written = fileName;
+    opener.open(fileName);
+    return Status::success();
+}
+
+ReportPage AgeingReport::chartPage(const Months &months, int fiscalYear, QSizeF pageSize)
+{
+    ReportPage page;
+    const TextStyle heading = TextStyle::named(QStringLiteral("heading")).value_or(TextStyle{});
+    const TextStyle caption = TextStyle::named(QStringLiteral("caption")).value_or(TextStyle{});
+    TextStyle number = TextStyle::named(QStringLiteral("number")).value_or(TextStyle{});
+    number.px = 11;
+    const QRgb receivedColour = qRgb(46, 104, 180);
+    const QRgb refundedColour = qRgb(230, 140, 40);
+
+    auto text = [&](const QRectF &box, const QString &t, const TextStyle &style, Qt::Alignment align,
+                    const QString &name = QString()) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.box = box;
+        op.text = t;
+        op.style = style;
+        op.align = align;
+        op.name = name;
+        page.ops.append(op);
+    };
+    auto line = [&](QPointF from, QPointF to, double pen) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Line;
+        op.box = QRectF(from, to);
+        op.pen = pen;
+        page.ops.append(op);
+    };
+    auto bar = [&](const QRectF &box, QRgb colour, const QString &name) {
+        DrawOp fill;
+        fill.kind = DrawOp::Kind::Picture;
+        fill.box = box;
+        fill.name = name;
+        fill.image = solid(colour, box.width(), box.height());
+        page.ops.append(fill);
+        DrawOp frame;
+        frame.kind = DrawOp::Kind::Rect;
+        frame.box = box;
+        frame.frame = ReportElement::Frame::Framed;
+        frame.pen = 0.1;
+        page.ops.append(frame);
+    };
+
+    const double margin = 10;
+    const double width = pageSize.width();
+    const double height = pageSize.height();
+    text(QRectF(margin, margin, width - 2 * margin, 10), kChartTitle.arg(fiscalYear), heading, Qt::AlignHCenter,
+         QStringLiteral("chartTitle"));
+
+    // Legend, right to left under the title.
+    const double legendY = margin + 13;
+    bar(QRectF(width - margin - 6, legendY + 1, 5, 5), receivedColour, QStringLiteral("legend"));
+    text(QRectF(width - margin - 40, legendY, 32, 7), kReceived, caption, Qt::AlignRight, QStringLiteral("legend"));
+    bar(QRectF(width - margin - 48, legendY + 1, 5, 5), refundedColour, QStringLiteral("legend"));
+    text(QRectF(width - margin - 82, legendY, 32, 7), kRefunded, caption, Qt::AlignRight, QStringLiteral("legend"));
+
+    const QRectF plot(margin + 32, legendY + 14, width - 2 * margin - 34, height - legendY - 14 - margin - 14);
+    qint64 max = 0;
+    for (const Month &m : months)
+        max = std::max({max, m.received, m.refunded});
+    constexpr int kSteps = 5;
+    const qint64 step = niceStep(std::max<qint64>(max, 1), kSteps);
+    int ticks = 1;
+    while (ticks < kSteps * 2 && step * ticks < max)
+        ++ticks;
+    const double top = double(step) * ticks;
+
+    for (int t = 0; t <= ticks; ++t) {
+        const double y = plot.bottom() - plot.height() * t / ticks;
+        line(QPointF(plot.left(), y), QPointF(plot.right(), y), t == 0 ? 0.3 : 0.05);
+        text(QRectF(margin, y - 3.5, 30, 7), t == 0 ? QStringLiteral("0") : Amount::format(step * t), number,
+             Qt::AlignRight, QStringLiteral("axis"));
+    }
+    line(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()), 0.3);
+
+    const double group = plot.width() / 12;
+    const double barWidth = group * 0.34;
+    for (int m = 0; m < 12; ++m) {
+        // Farvardin at the right, as the months are read.
+        const double right = plot.right() - group * m;
+        const double centre = right - group / 2;
+        const qint64 values[2] = {months[m].received, months[m].refunded};
+        const QRgb colours[2] = {receivedColour, refundedColour};
+        for (int s = 0; s < 2; ++s) {
+            if (values[s] <= 0)
+                continue;
+            const double h = plot.height() * double(values[s]) / top;
+            const double x = s == 0 ? centre : centre - barWidth; // received on the right of its pair
+            bar(QRectF(x, plot.bottom() - h, barWidth, h), colours[s],
+                s == 0 ? QStringLiteral("received") : QStringLiteral("refunded"));
+        }
+        text(QRectF(right - group, plot.bottom() + 1.5, group, 7),
+             PersianCalendar::monthNameForCode(QString::number(m + 1).rightJustified(2, u'0')), caption,
+             Qt::AlignHCenter, QStringLiteral("month"));
+    }
+    return page;
+}

@@ -1,0 +1,213 @@
+#include "history.h"
+
+#include "audit.h"
+#include "historytexts.h"
+#include "placeholder.h"
+#include "reportbook.h"
+#include "workstation.h"
+
+#include <QCalendar>
+
+using namespace HistoryTexts;
+
+namespace {
+
+FieldDef text(const char *name, int width)
+{
+    return {QString::fromLatin1(name), FieldType::Text, width};
+}
+
+FieldDef integer(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Integer, 0};
+}
+
+// The clock time of audit_log.time as hh:mm:ss, in each engine's own words.
+QString timeOfDay(const Dialect &d, const QString &column)
+{
+    switch (d.kind()) {
+    case Dialect::Kind::Sqlite:
+        // Stored as ISO text, "yyyy-MM-ddThh:mm:ss.zzz" or with a blank.
+        return QStringLiteral("substr(%1, 12, 8)").arg(column);
+    case Dialect::Kind::PostgreSql:
+        return QStringLiteral("to_char(%1, 'HH24:MI:SS')").arg(column);
+    case Dialect::Kind::SqlServer:
+        return QStringLiteral("CONVERT(varchar(8), %1, 108)").arg(column);
+    }
+    return column;
+}
+
+} // namespace
+
+ChangeHistory::ChangeHistory(Workstation &workstation) : m_ws(workstation) {}
+
+ChangeHistory::~ChangeHistory() = default;
+
+const TableDef &ChangeHistory::rowDef()
+{
+    static const TableDef def{QStringLiteral("audit_history"),
+                              {text("date", 50), text("time", 8), text("user", 50), text("computer", 50),
+                               text("table_name", 50), integer("row_id"), text("action_text", 10),
+                               text("contract", 20), text("field", 50), text("old_value", 4000),
+                               text("new_value", 4000), integer("log_id"), integer("field_id"),
+                               text("action", 10)}};
+    return def;
+}
+
+Status ChangeHistory::mayOpen() const
+{
+    if (!m_ws.user().hasRight(QStringLiteral("all")) && !m_ws.user().isMaintenance())
+        return Status::failure(CurrentUser::kRefused);
+    if (!m_ws.keepsHistory())
+        return Status::failure(kNoHistory);
+    return Status::success();
+}
+
+bool ChangeHistory::isDate(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    static const QCalendar jalali(QCalendar::System::Jalali);
+    return jalali.isDateValid(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
+Status ChangeHistory::check(const Criteria &c)
+{
+    if (!isDate(c.fromDate))
+        return Status::failure(kBadDate.arg(kFrom, c.fromDate));
+    if (!isDate(c.toDate))
+        return Status::failure(kBadDate.arg(kTo, c.toDate));
+    // Date strings of one width compare as their dates do.
+    if (!c.fromDate.isEmpty() && !c.toDate.isEmpty() && c.fromDate > c.toDate)
+        return Status::failure(kFromAfterTo);
+    if (!c.table.isEmpty() && !Auditor::audits(c.table))
+        return Status::failure(kBadTable.arg(c.table));
+    if (c.hasRow() && !Auditor::audits(c.rowTable))
+        return Status::failure(kBadTable.arg(c.rowTable));
+    return Status::success();
+}
+
+QString ChangeHistory::actionText(const QString &action)
+{
+    if (action == Auditor::actionName(Auditor::Action::Insert))
+        return kInsert;
+    if (action == Auditor::actionName(Auditor::Action::Update))
+        return kUpdate;
+    if (action == Auditor::actionName(Auditor::Action::Delete))
+        return kDelete;
+    return action;
+}
+
+QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
+{
+    const Dialect &d = m_ws.db().dialect();
+    auto log = [&](const char *column) -> QString { return QStringLiteral("l.") + d.quote(QString::fromLatin1(column)); };
+    auto field = [&](const char *column) -> QString { return QStringLiteral("f.") + d.quote(QString::fromLatin1(column)); };
+
+    // The Persian action names are bound too: a literal would lose them on
+    // an engine that reads non-Unicode literals in its own code page.
+    QString actionCase = QStringLiteral("CASE");
+    for (Auditor::Action a : {Auditor::Action::Insert, Auditor::Action::Update, Auditor::Action::Delete}) {
+        actionCase += QStringLiteral(" WHEN %1 = ? THEN ?").arg(log("action"));
+        *binds << Auditor::actionName(a) << actionText(Auditor::actionName(a));
+    }
+    actionCase += QStringLiteral(" ELSE %1 END").arg(log("action"));
+
+    const QStringList columns{
+        log("date"),         timeOfDay(d, log("time")), log("user"),     log("computer"),  log("table_name"),
+        log("row_id"),       actionCase,                log("contract"), field("field"),   field("old_value"),
+        field("new_value"),  log("ID"),                 field("ID"),     log("action"),
+    };
+    QStringList where;
+    auto require = [&](const QString &condition, const QVariant &value) {
+        where << condition;
+        *binds << value;
+    };
+    if (!c.fromDate.isEmpty())
+        require(log("date") + QStringLiteral(" >= ?"), c.fromDate);
+    if (!c.toDate.isEmpty())
+        require(log("date") + QStringLiteral(" <= ?"), c.toDate);
+    if (!c.user.isEmpty())
+        require(log("user") + QStringLiteral(" = ?"), c.user);
+    if (!c.table.isEmpty())
+        require(log("table_name") + QStringLiteral(" = ?"), c.table);
+    if (!c.contract.isEmpty())
+        require(log("contract") + QStringLiteral(" = ?"), c.contract);
+    if (c.hasRow()) {
+        require(log("table_name") + QStringLiteral(" = ?"), c.rowTable);
+        require(log("row_id") + QStringLiteral(" = ?"), c.rowId);
+    }
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM %1 l LEFT JOIN %2 f ON %3 = %4")
+                        .arg(d.quote(QStringLiteral("audit_log")), d.quote(QStringLiteral("audit_field")),
+                             field("log_id"), log("ID"));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY %1, %2, %3").arg(log("time"), log("ID"), field("ID"));
+    return sql;
+}
+
+Status ChangeHistory::open(const Criteria &criteria)
+{
+    if (Status st = check(criteria); !st.ok())
+        return st;
+    if (!m_ws.keepsHistory())
+        return Status::failure(kNoHistory);
+    QVariantList binds;
+    const QString sql = selectSql(criteria, &binds);
+    auto rows = std::make_unique<RecordSet>(RecordSet::query(m_ws.db(), rowDef(), sql, binds));
+    if (Status st = rows->open(); !st.ok())
+        return st;
+    rows->first();
+    m_rows = std::move(rows);
+    m_criteria = criteria;
+    return Status::success();
+}
+
+void ChangeHistory::close()
+{
+    if (m_rows)
+        m_rows->close();
+}
+
+RecordSet &ChangeHistory::rows()
+{
+    if (!m_rows)
+        m_rows = std::make_unique<RecordSet>(RecordSet::query(m_ws.db(), rowDef(), QString()));
+    return *m_rows;
+}
+
+QString ChangeHistory::heading() const
+{
+    const Criteria &c = m_criteria;
+    QStringList parts{kReportHeading};
+    if (c.hasRow())
+        parts << kRowPrefix.arg(c.rowId).arg(c.rowTable);
+    if (!c.fromDate.isEmpty())
+        parts << kFrom + u' ' + c.fromDate;
+    if (!c.toDate.isEmpty())
+        parts << kTo + u' ' + c.toDate;
+    if (!c.user.isEmpty())
+        parts << kUser + u' ' + c.user;
+    if (!c.table.isEmpty())
+        parts << kTable + u' ' + c.table;
+    if (!c.contract.isEmpty())
+        parts << kContract + u' ' + c.contract;
+    return parts.join(QStringLiteral(" - "));
+}
+
+Status ChangeHistory::layout(ReportBook &book, ReportPages *out)
+{
+    if (Status st = book.setPlaceholder(kTemplate, QStringLiteral("heading"), Placeholder::literal(heading()));
+        !st.ok())
+        return st;
+    const Organisation &org = m_ws.organisation();
+    const FieldLookup organisation = [&org](const QString &field) { return org.value(field); };
+    return book.layout(kTemplate, rows(), organisation, out);
+}

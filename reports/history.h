@@ -1,0 +1,89 @@
+#pragma once
+
+#include "recordset.h"
+#include "status.h"
+
+#include <QString>
+
+#include <memory>
+
+class ReportBook;
+class Workstation;
+struct ReportPages;
+
+// The change history of the audited tables, read for the history screen,
+// its printed list and the tool: one row per changed field of each recorded
+// change (a change without fields, such as an insert of nothing or a
+// delete of an empty row, still has its one row), oldest first. Criteria
+// go to the database as bound values only.
+class ChangeHistory
+{
+public:
+    struct Criteria
+    {
+        QString fromDate; // Jalali yyyy/mm/dd, inclusive; empty: no lower bound
+        QString toDate;   // inclusive; empty: no upper bound
+        QString user;     // exact
+        QString table;    // one of Auditor::auditedTables(); empty: all
+        QString contract; // exact
+        // One row's history: both set, or rowId < 0 for none.
+        QString rowTable;
+        int rowId = -1;
+
+        bool hasRow() const { return rowId >= 0 && !rowTable.isEmpty(); }
+    };
+
+    // Columns of rows(), in select order.
+    static inline const QString kDate = QStringLiteral("date");
+    static inline const QString kTime = QStringLiteral("time");       // hh:mm:ss text
+    static inline const QString kUser = QStringLiteral("user");
+    static inline const QString kComputer = QStringLiteral("computer");
+    static inline const QString kTable = QStringLiteral("table_name");
+    static inline const QString kRowId = QStringLiteral("row_id");
+    static inline const QString kActionText = QStringLiteral("action_text"); // in Persian
+    static inline const QString kContract = QStringLiteral("contract");
+    static inline const QString kField = QStringLiteral("field");
+    static inline const QString kOld = QStringLiteral("old_value");
+    static inline const QString kNew = QStringLiteral("new_value");
+    static inline const QString kLogId = QStringLiteral("log_id");
+    static inline const QString kFieldId = QStringLiteral("field_id");
+    static inline const QString kAction = QStringLiteral("action"); // as stored: insert, update, delete
+
+    static inline const QString kTemplate = QStringLiteral("history_list");
+
+    explicit ChangeHistory(Workstation &workstation);
+    ~ChangeHistory();
+    ChangeHistory(const ChangeHistory &) = delete;
+    ChangeHistory &operator=(const ChangeHistory &) = delete;
+
+    // Whether the logged-in user may see the history: "all" = "True" or the
+    // maintenance account; and whether the database keeps it at all.
+    Status mayOpen() const;
+
+    // A date box's text: empty, or a real Jalali date written yyyy/mm/dd.
+    static bool isDate(const QString &text);
+    // The criteria's own faults (dates, their order, the table), before any reading.
+    static Status check(const Criteria &criteria);
+    // The stored action name in Persian; other texts unchanged.
+    static QString actionText(const QString &action);
+    static const TableDef &rowDef();
+
+    // Reads the history of the criteria. On a failure the rows read before stay.
+    Status open(const Criteria &criteria);
+    void close();
+    const Criteria &criteria() const { return m_criteria; }
+
+    // The rows read last; a closed, empty record set before the first open().
+    RecordSet &rows();
+
+    // The printed list over the rows read last, with the criteria in its heading.
+    Status layout(ReportBook &book, ReportPages *out);
+    QString heading() const;
+
+private:
+    QString selectSql(const Criteria &criteria, QVariantList *binds) const;
+
+    Workstation &m_ws;
+    Criteria m_criteria;
+    std::unique_ptr<RecordSet> m_rows;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the change-history screen, its printed list and its messages.
+namespace HistoryTexts {
+
+inline const QString kCaption = QStringLiteral("تاريخچه تغييرات");
+inline const QString kReportHeading = QStringLiteral("گزارش تغييرات");
+
+inline const QString kNoHistory = QStringLiteral(
+    "اين پايگاه داده جدول هاي تاريخچه تغييرات را ندارد؛ براي ساختن آنها deposit-admin init را اجرا كنيد");
+inline const QString kFromAfterTo = QStringLiteral("«از تاريخ» بعد از «تا تاريخ» است");
+// %1: the box, %2: what was typed.
+inline const QString kBadDate =
+    QStringLiteral("«%1» تاريخ درستي نيست (%2)؛ تاريخ را به صورت سال/ماه/روز مانند 1395/02/05 بنويسيد");
+inline const QString kBadTable = QStringLiteral("جدول «%1» تاريخچه تغييرات ندارد");
+
+// Actions as they are shown.
+inline const QString kInsert = QStringLiteral("ثبت");
+inline const QString kUpdate = QStringLiteral("ويرايش");
+inline const QString kDelete = QStringLiteral("حذف");
+
+// Boxes and buttons.
+inline const QString kFrom = QStringLiteral("از تاريخ");
+inline const QString kTo = QStringLiteral("تا تاريخ");
+inline const QString kUser = QStringLiteral("كاربر");
+inline const QString kTable = QStringLiteral("جدول");
+inline const QString kContract = QStringLiteral("شماره قرارداد");
+inline const QString kShow = QStringLiteral("نمايش");
+inline const QString kPrint = QStringLiteral("چاپ");
+inline const QString kClose = QStringLiteral("خروج");
+inline const QString kRowPrefix = QStringLiteral("تاريخچه رکورد %1 از جدول %2");
+
+// Grid and list columns.
+inline const QString kColDate = QStringLiteral("تاريخ");
+inline const QString kColTime = QStringLiteral("ساعت");
+inline const QString kColUser = QStringLiteral("كاربر");
+inline const QString kColComputer = QStringLiteral("رايانه");
+inline const QString kColTable = QStringLiteral("جدول");
+inline const QString kColRow = QStringLiteral("رديف");
+inline const QString kColAction = QStringLiteral("عمل");
+inline const QString kColContract = QStringLiteral("قرارداد");
+inline const QString kColField = QStringLiteral("فيلد");
+inline const QString kColOld = QStringLiteral("مقدار قبلي");
+inline const QString kColNew = QStringLiteral("مقدار جديد");
+
+} // namespace HistoryTexts

@@ -1,0 +1,244 @@
+#include "historyscreen.h"
+
+#include "audit.h"
+#include "datagrid.h"
+#include "datebox.h"
+#include "historytexts.h"
+#include "messages.h"
+#include "recordsetmodel.h"
+#include "reportbook.h"
+#include "reportfonts.h"
+#include "reportpages.h"
+#include "reportpreview.h"
+#include "workstation.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace HistoryTexts;
+
+HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget *parent)
+    : QDialog(parent),
+      m_ws(workstation),
+      m_book(book),
+      m_history(workstation),
+      m_previewRun([](ReportPreview &preview) { preview.exec(); })
+{
+    setWindowTitle(kCaption);
+    setLayoutDirection(Qt::RightToLeft);
+    resize(kWidth, kHeight);
+
+    auto fiscalYear = [this] { return m_ws.fiscalYear(); };
+    auto today = [this] { return m_ws.currentDate(); };
+    m_from = new DateBox(m_ws.messages(), fiscalYear, today, this);
+    m_to = new DateBox(m_ws.messages(), fiscalYear, today, this);
+    m_user = new QLineEdit(this);
+    m_table = new QComboBox(this);
+    m_table->addItem(QString());
+    m_table->addItems(Auditor::auditedTables());
+    m_contract = new QLineEdit(this);
+    m_rowLabel = new QLabel(this);
+    m_rowLabel->hide();
+
+    m_show = new QPushButton(kShow, this);
+    m_print = new QPushButton(kPrint, this);
+    m_close = new QPushButton(kClose, this);
+    // Enter in the boxes moves on; a focused button takes it itself.
+    for (QPushButton *b : {m_show, m_print, m_close})
+        b->setAutoDefault(true);
+    m_from->setNext(m_to);
+    m_to->setNext(m_user);
+    for (QWidget *w : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_table),
+                       static_cast<QWidget *>(m_contract)})
+        w->installEventFilter(this);
+
+    auto *criteria = new QHBoxLayout;
+    auto *dates = new QFormLayout;
+    dates->addRow(kFrom, m_from);
+    dates->addRow(kTo, m_to);
+    auto *who = new QFormLayout;
+    who->addRow(kUser, m_user);
+    who->addRow(kTable, m_table);
+    auto *what = new QFormLayout;
+    what->addRow(kContract, m_contract);
+    what->addRow(m_show);
+    criteria->addLayout(dates);
+    criteria->addLayout(who);
+    criteria->addLayout(what);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(criteria);
+    layout->addWidget(m_rowLabel);
+    m_gridSlot = new QVBoxLayout;
+    layout->addLayout(m_gridSlot, 1);
+    layout->addLayout(buttons);
+
+    connect(m_show, &QPushButton::clicked, this, [this] { showCriteria(); });
+    connect(m_print, &QPushButton::clicked, this, &HistoryScreen::print);
+    connect(m_close, &QPushButton::clicked, this, &HistoryScreen::reject);
+}
+
+HistoryScreen::~HistoryScreen() = default;
+
+void HistoryScreen::showAll()
+{
+    start({});
+}
+
+void HistoryScreen::showRow(const QString &table, int rowId)
+{
+    ChangeHistory::Criteria c;
+    c.rowTable = table;
+    c.rowId = rowId;
+    start(c);
+}
+
+void HistoryScreen::start(ChangeHistory::Criteria criteria)
+{
+    if (Status st = m_history.mayOpen(); !st.ok()) {
+        if (st.message() == CurrentUser::kRefused)
+            m_ws.messages().inform(st.message());
+        else
+            m_ws.messages().error(st.message());
+        return;
+    }
+    m_rowTable = criteria.rowTable;
+    m_rowId = criteria.hasRow() ? criteria.rowId : -1;
+    for (QLineEdit *box : {static_cast<QLineEdit *>(m_from), static_cast<QLineEdit *>(m_to), m_user, m_contract})
+        box->clear();
+    m_table->setCurrentIndex(0);
+    m_table->setEnabled(!criteria.hasRow());
+    m_rowLabel->setVisible(criteria.hasRow());
+    if (criteria.hasRow())
+        m_rowLabel->setText(kRowPrefix.arg(m_rowId).arg(m_rowTable));
+    if (Status st = m_history.open(criteria); !st.ok()) {
+        m_ws.messages().error(st.message());
+        return;
+    }
+    rebuildGrid();
+    m_from->setFocus();
+    m_run(*this);
+    m_history.close();
+    rebuildGrid(); // the grid lets go of the closed rows
+}
+
+ChangeHistory::Criteria HistoryScreen::criteriaOfBoxes() const
+{
+    ChangeHistory::Criteria c;
+    c.fromDate = m_from->text().trimmed();
+    c.toDate = m_to->text().trimmed();
+    c.user = m_user->text();
+    c.table = m_table->currentText();
+    c.contract = m_contract->text();
+    c.rowTable = m_rowTable;
+    c.rowId = m_rowId;
+    return c;
+}
+
+bool HistoryScreen::showCriteria()
+{
+    const ChangeHistory::Criteria c = criteriaOfBoxes();
+    if (Status st = m_history.open(c); !st.ok()) {
+        m_ws.messages().error(st.message());
+        if (!ChangeHistory::isDate(c.fromDate))
+            m_from->setFocus();
+        else if (!ChangeHistory::isDate(c.toDate) || (!c.fromDate.isEmpty() && !c.toDate.isEmpty()))
+            m_to->setFocus();
+        return false;
+    }
+    rebuildGrid();
+    if (m_grid)
+        m_grid->setFocus();
+    return true;
+}
+
+void HistoryScreen::rebuildGrid()
+{
+    // The record set is new at every reading, so the model and grid are too.
+    if (m_grid) {
+        m_gridSlot->removeWidget(m_grid);
+        delete m_grid;
+        m_grid = nullptr;
+    }
+    delete m_model;
+    m_model = nullptr;
+    using Column = RecordSetModel::Column;
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const QList<Column> columns{
+        {ChangeHistory::kDate, kColDate, centred},
+        {ChangeHistory::kTime, kColTime, centred},
+        {ChangeHistory::kUser, kColUser},
+        {ChangeHistory::kComputer, kColComputer, centred},
+        {ChangeHistory::kTable, kColTable, centred},
+        {ChangeHistory::kRowId, kColRow, centred},
+        {ChangeHistory::kActionText, kColAction, centred},
+        {ChangeHistory::kContract, kColContract, centred},
+        {ChangeHistory::kField, kColField, centred},
+        {ChangeHistory::kOld, kColOld},
+        {ChangeHistory::kNew, kColNew},
+    };
+    m_model = new RecordSetModel(m_history.rows(), columns, this);
+    m_grid = new DataGrid(*m_model, this);
+    m_grid->setWholeRowSelection(true);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridSlot->addWidget(m_grid);
+    m_grid->refresh();
+}
+
+void HistoryScreen::print()
+{
+    ReportPages pages;
+    if (Status st = m_history.layout(m_book, &pages); !st.ok()) {
+        m_ws.messages().error(st.message());
+        return;
+    }
+    ReportPreview preview(m_ws.messages(), this);
+    if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
+        m_ws.messages().error(st.message());
+        return;
+    }
+    m_previewRun(preview);
+}
+
+bool HistoryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_user) {
+        (m_table->isEnabled() ? static_cast<QWidget *>(m_table) : m_contract)->setFocus();
+        return true;
+    }
+    if (watched == m_table) {
+        m_contract->setFocus();
+        return true;
+    }
+    if (watched == m_contract) {
+        showCriteria();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void HistoryScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Enter never closes the window: a box moves on, a button acts itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

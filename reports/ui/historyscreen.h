@@ -1,0 +1,90 @@
+#pragma once
+
+#include "history.h"
+#include "modalrun.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class DataGrid;
+class DateBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class RecordSetModel;
+class ReportBook;
+class ReportPreview;
+class Workstation;
+
+// The window of the change history: date, user, table and contract boxes,
+// the grid of changed fields and the printed list. Enter moves from box to
+// box and shows the history from the contract box on; Esc closes.
+class HistoryScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 560;
+
+    HistoryScreen(Workstation &workstation, ReportBook &book, QWidget *parent = nullptr);
+    ~HistoryScreen() override;
+
+    // The whole history; a user without the right gets the refusal and no window.
+    void showAll();
+    // The history of one row of an audited table, under the same check.
+    void showRow(const QString &table, int rowId);
+
+    void setModalRun(ModalRun run) { m_run = std::move(run); }
+    using PreviewRun = std::function<void(ReportPreview &)>;
+    void setPreviewRun(PreviewRun run) { m_previewRun = std::move(run); }
+
+    ChangeHistory &history() { return m_history; }
+    // Reads the history of what the boxes hold; a fault is shown and the rows stay.
+    bool showCriteria();
+    void print();
+
+    DateBox *fromBox() const { return m_from; }
+    DateBox *toBox() const { return m_to; }
+    QLineEdit *userBox() const { return m_user; }
+    QComboBox *tableBox() const { return m_table; }
+    QLineEdit *contractBox() const { return m_contract; }
+    QPushButton *showButton() const { return m_show; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *closeButton() const { return m_close; }
+    QLabel *rowLabel() const { return m_rowLabel; }
+    // Remade at every reading; null before the first.
+    DataGrid *grid() const { return m_grid; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void start(ChangeHistory::Criteria criteria);
+    ChangeHistory::Criteria criteriaOfBoxes() const;
+    void rebuildGrid();
+
+    Workstation &m_ws;
+    ReportBook &m_book;
+    ChangeHistory m_history;
+    ModalRun m_run = execModal();
+    PreviewRun m_previewRun;
+    QString m_rowTable;
+    int m_rowId = -1;
+
+    DateBox *m_from;
+    DateBox *m_to;
+    QLineEdit *m_user;
+    QComboBox *m_table;
+    QLineEdit *m_contract;
+    QLabel *m_rowLabel;
+    QPushButton *m_show;
+    QPushButton *m_print;
+    QPushButton *m_close;
+    QVBoxLayout *m_gridSlot;
+    RecordSetModel *m_model = nullptr;
+    DataGrid *m_grid = nullptr;
+};

@@ -1,0 +1,705 @@
+#include "audit.h"
+#include "datagrid.h"
+#include "datebox.h"
+#include "history.h"
+#include "historycommand.h"
+#include "historyscreen.h"
+#include "historytexts.h"
+#include "receiptoffice.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "reportbook.h"
+#include "reportpages.h"
+#include "workstation.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using Criteria = ChangeHistory::Criteria;
+Q_DECLARE_METATYPE(Criteria)
+
+namespace {
+
+const QString kAli = QStringLiteral("علي");
+const QString kReza = QStringLiteral("رضا");
+
+// "user date table action" of each recorded change the rows show, once per change, in row order.
+QStringList changes(RecordSet &rows)
+{
+    QStringList out;
+    int lastLog = -1;
+    const int log = rows.fieldIndex(ChangeHistory::kLogId);
+    for (int r = 0; r < rows.count(); ++r) {
+        if (rows.valueAt(r, log).toInt() == lastLog)
+            continue;
+        lastLog = rows.valueAt(r, log).toInt();
+        auto v = [&](const QString &f) { return rows.valueAt(r, rows.fieldIndex(f)).toString(); };
+        out << QStringList{v(ChangeHistory::kUser), v(ChangeHistory::kDate), v(ChangeHistory::kTable),
+                           v(ChangeHistory::kAction)}
+                   .join(u' ');
+    }
+    return out;
+}
+
+// "field old>new" of every row.
+QStringList fieldRows(RecordSet &rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows.count(); ++r) {
+        auto v = [&](const QString &f) { return rows.valueAt(r, rows.fieldIndex(f)).toString(); };
+        out << v(ChangeHistory::kField) + u' ' + v(ChangeHistory::kOld) + u'>' + v(ChangeHistory::kNew);
+    }
+    return out;
+}
+
+} // namespace
+
+// The change history on every engine of the run: what a change leaves,
+// the criteria, the rights, an older database, the printed list, the
+// tool's command and the window.
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReceiptOffice> m_office;
+
+    Workstation &ws() { return m_office->ws(); }
+
+    void logIn(const QString &name, const QString &all = QStringLiteral("True"))
+    {
+        ws().user().set(name, 1, {{QStringLiteral("all"), all}}, QStringLiteral("PC1"), false);
+    }
+
+    // Moves the office's date stamp, as the next day's start-up does.
+    bool setDate(const QString &date)
+    {
+        return m_office->db().exec(QStringLiteral("UPDATE masolin SET date = ?"), {date}).ok()
+               && ws().organisation().reload().ok();
+    }
+
+    // Changes go through the workstation's connection, which keeps the history.
+    int addLine(const ReceiptOffice::Values &values)
+    {
+        RecordSet rows(ws().db(), QStringLiteral("riz_seporde"));
+        if (!rows.open().ok() || !rows.append().ok())
+            return -1;
+        for (const auto &[field, value] : values) {
+            if (!rows.setValue(field, value).ok())
+                return -1;
+        }
+        return rows.post().ok() ? rows.value(QStringLiteral("ID")).toInt() : -1;
+    }
+
+    bool edit(const QString &table, int id, const QString &field, const QVariant &value)
+    {
+        RecordSet rows(ws().db(), table);
+        return rows.open().ok() && rows.locate(QStringLiteral("ID"), id) && rows.edit().ok()
+               && rows.setValue(field, value).ok() && rows.post().ok();
+    }
+
+    bool remove(const QString &table, int id)
+    {
+        RecordSet rows(ws().db(), table);
+        return rows.open().ok() && rows.locate(QStringLiteral("ID"), id) && rows.remove().ok();
+    }
+
+    int addCompany(const QString &name)
+    {
+        RecordSet rows(ws().db(), QStringLiteral("sherkat"));
+        if (!rows.open().ok() || !rows.append().ok() || !rows.setValue(QStringLiteral("onvan_sherkat"), name).ok()
+            || !rows.post().ok())
+            return -1;
+        return rows.value(QStringLiteral("ID")).toInt();
+    }
+
+    int logCount()
+    {
+        int n = -1;
+        (void)m_office->db().exec(QStringLiteral("SELECT COUNT(*) FROM audit_log"), {},
+                                  [&](const QSqlQuery &q) { n = q.value(0).toInt(); });
+        return n;
+    }
+
+    // Six changes over three days by two users:
+    //   1395/02/05 علي: insert A (contract 100), update A, insert B (contract 200)
+    //   1395/03/10 رضا: insert a company, update A
+    //   1395/04/01 علي: delete A
+    int m_lineA = -1;
+    int m_lineB = -1;
+    int m_company = -1;
+    void makeHistory()
+    {
+        logIn(kAli);
+        QVERIFY(setDate(QStringLiteral("1395/02/05")));
+        m_lineA = addLine({{"gharardad", "100"}, {"mablagh_sep", 1000}});
+        QVERIFY(m_lineA > 0);
+        QVERIFY(edit(QStringLiteral("riz_seporde"), m_lineA, QStringLiteral("mablagh_sep"), 2000));
+        m_lineB = addLine({{"gharardad", "200"}, {"mablagh_sep", 5}});
+        QVERIFY(m_lineB > 0);
+        logIn(kReza);
+        QVERIFY(setDate(QStringLiteral("1395/03/10")));
+        m_company = addCompany(QStringLiteral("ساختمان آريا"));
+        QVERIFY(m_company > 0);
+        QVERIFY(edit(QStringLiteral("riz_seporde"), m_lineA, QStringLiteral("tozihat"), QStringLiteral("x")));
+        logIn(kAli);
+        QVERIFY(setDate(QStringLiteral("1395/04/01")));
+        QVERIFY(remove(QStringLiteral("riz_seporde"), m_lineA));
+    }
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QString why;
+        m_office = ReceiptOffice::create(engine, &why);
+        QVERIFY2(m_office, qPrintable(why));
+        QVERIFY(ws().keepsHistory());
+    }
+
+    void cleanup() { m_office.reset(); }
+
+    void changeAppearsOnceWithItsValues()
+    {
+        logIn(kAli);
+        const int id = addLine({{"gharardad", "100"}, {"mablagh_sep", 1000}});
+        QVERIFY(id > 0);
+        QVERIFY(edit(QStringLiteral("riz_seporde"), id, QStringLiteral("mablagh_sep"), 2500));
+
+        ChangeHistory history(ws());
+        Criteria c;
+        c.rowTable = QStringLiteral("riz_seporde");
+        c.rowId = id;
+        QVERIFY(history.open(c).ok());
+        RecordSet &rows = history.rows();
+        QCOMPARE(fieldRows(rows), (QStringList{QStringLiteral("gharardad >100"), QStringLiteral("mablagh_sep >1000"),
+                                               QStringLiteral("mablagh_sep 1000>2500")}));
+        QCOMPARE(changes(rows), (QStringList{kAli + QStringLiteral(" 1395/02/05 riz_seporde insert"),
+                                             kAli + QStringLiteral(" 1395/02/05 riz_seporde update")}));
+        rows.setPosition(2);
+        QCOMPARE(rows.value(ChangeHistory::kActionText).toString(), HistoryTexts::kUpdate);
+        QCOMPARE(rows.value(ChangeHistory::kTime).toString(), QStringLiteral("09:30:00"));
+        QCOMPARE(rows.value(ChangeHistory::kContract).toString(), QStringLiteral("100"));
+        QCOMPARE(rows.value(ChangeHistory::kRowId).toInt(), id);
+        QCOMPARE(rows.value(ChangeHistory::kComputer).toString(), ws().computerName());
+        rows.setPosition(0);
+        QCOMPARE(rows.value(ChangeHistory::kActionText).toString(), HistoryTexts::kInsert);
+    }
+
+    // A change with no fields (an insert of nothing, a delete of an empty row) still has its row.
+    void changeWithoutFieldsHasOneRow()
+    {
+        RecordSet kinds(ws().db(), QStringLiteral("noe_seporde"));
+        QVERIFY(kinds.open().ok());
+        QVERIFY(kinds.append().ok());
+        QVERIFY(kinds.post().ok());
+        const int id = kinds.value(QStringLiteral("ID")).toInt();
+        QVERIFY(kinds.remove().ok());
+
+        ChangeHistory history(ws());
+        Criteria c;
+        c.rowTable = QStringLiteral("noe_seporde");
+        c.rowId = id;
+        QVERIFY(history.open(c).ok());
+        QCOMPARE(fieldRows(history.rows()), (QStringList{QStringLiteral(" >"), QStringLiteral(" >")}));
+        RecordSet &rows = history.rows();
+        QCOMPARE(rows.valueAt(0, rows.fieldIndex(ChangeHistory::kActionText)).toString(), HistoryTexts::kInsert);
+        QCOMPARE(rows.valueAt(1, rows.fieldIndex(ChangeHistory::kActionText)).toString(), HistoryTexts::kDelete);
+    }
+
+    // A change that fails inside its transaction leaves neither the change
+    // nor any of its history: the row is gone (deleted by another
+    // workstation), or the history itself cannot be written after the
+    // change and its audit_log row were.
+    void failedChangeLeavesNoHistory_data()
+    {
+        QTest::addColumn<QString>("breakWith");
+        QTest::newRow("row deleted elsewhere") << QStringLiteral("DELETE FROM riz_seporde");
+        QTest::newRow("history field table gone") << QStringLiteral("DROP TABLE audit_field");
+    }
+
+    void failedChangeLeavesNoHistory()
+    {
+        QFETCH(QString, breakWith);
+        const int id = addLine({{"gharardad", "100"}, {"mablagh_sep", 1000}});
+        QVERIFY(id > 0);
+        RecordSet rows(ws().db(), QStringLiteral("riz_seporde"));
+        QVERIFY(rows.open().ok());
+        QVERIFY(rows.locate(QStringLiteral("ID"), id));
+        const int before = logCount();
+        QCOMPARE(before, 1);
+        std::unique_ptr<Database> other = m_office->data().connectAgain();
+        QVERIFY(other);
+        QVERIFY(other->exec(breakWith).ok());
+        QVERIFY(rows.edit().ok());
+        QVERIFY(rows.setValue(QStringLiteral("mablagh_sep"), 7).ok());
+        QVERIFY(!rows.post().ok());
+        QCOMPARE(logCount(), before);
+        int changed = -1;
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE mablagh_sep = 7"), {},
+                          [&](const QSqlQuery &q) { changed = q.value(0).toInt(); })
+                    .ok());
+        QCOMPARE(changed, 0);
+    }
+
+    void criteria_data()
+    {
+        QTest::addColumn<Criteria>("criteria");
+        QTest::addColumn<QStringList>("expected");
+        const QString ali = kAli + u' ';
+        const QString reza = kReza + u' ';
+        const QString insertA = ali + QStringLiteral("1395/02/05 riz_seporde insert");
+        const QString updateA = ali + QStringLiteral("1395/02/05 riz_seporde update");
+        const QString insertB = insertA;
+        const QString company = reza + QStringLiteral("1395/03/10 sherkat insert");
+        const QString notesA = reza + QStringLiteral("1395/03/10 riz_seporde update");
+        const QString deleteA = ali + QStringLiteral("1395/04/01 riz_seporde delete");
+        auto make = [](auto fill) {
+            Criteria c;
+            fill(c);
+            return c;
+        };
+        QTest::newRow("everything") << Criteria{}
+                                    << QStringList{insertA, updateA, insertB, company, notesA, deleteA};
+        QTest::newRow("from is inclusive") << make([](Criteria &c) { c.fromDate = QStringLiteral("1395/03/10"); })
+                                           << QStringList{company, notesA, deleteA};
+        QTest::newRow("to is inclusive") << make([](Criteria &c) { c.toDate = QStringLiteral("1395/03/10"); })
+                                         << QStringList{insertA, updateA, insertB, company, notesA};
+        QTest::newRow("one day") << make([](Criteria &c) {
+            c.fromDate = QStringLiteral("1395/03/10");
+            c.toDate = QStringLiteral("1395/03/10");
+        }) << QStringList{company, notesA};
+        QTest::newRow("no day") << make([](Criteria &c) {
+            c.fromDate = QStringLiteral("1395/03/11");
+            c.toDate = QStringLiteral("1395/03/31");
+        }) << QStringList{};
+        QTest::newRow("user") << make([](Criteria &c) { c.user = kReza; }) << QStringList{company, notesA};
+        QTest::newRow("user is exact") << make([](Criteria &c) { c.user = QStringLiteral("عل"); }) << QStringList{};
+        QTest::newRow("table") << make([](Criteria &c) { c.table = QStringLiteral("sherkat"); })
+                               << QStringList{company};
+        QTest::newRow("contract") << make([](Criteria &c) { c.contract = QStringLiteral("100"); })
+                                  << QStringList{insertA, updateA, notesA, deleteA};
+        QTest::newRow("contract is exact") << make([](Criteria &c) { c.contract = QStringLiteral("10"); })
+                                           << QStringList{};
+        QTest::newRow("quote is a value") << make([](Criteria &c) { c.contract = QStringLiteral("x' OR '1'='1"); })
+                                          << QStringList{};
+        QTest::newRow("user and dates") << make([](Criteria &c) {
+            c.user = kAli;
+            c.toDate = QStringLiteral("1395/03/31");
+        }) << QStringList{insertA, updateA, insertB};
+        QTest::newRow("one row") << make([](Criteria &c) {
+            c.rowTable = QStringLiteral("riz_seporde");
+            c.rowId = 1; // replaced by line A's ID
+        }) << QStringList{insertA, updateA, notesA, deleteA};
+        QTest::newRow("one row and a user") << make([](Criteria &c) {
+            c.rowTable = QStringLiteral("riz_seporde");
+            c.rowId = 1;
+            c.user = kReza;
+        }) << QStringList{notesA};
+    }
+
+    void criteria()
+    {
+        QFETCH(Criteria, criteria);
+        QFETCH(QStringList, expected);
+        makeHistory();
+        if (criteria.hasRow())
+            criteria.rowId = m_lineA;
+        ChangeHistory history(ws());
+        QVERIFY(history.open(criteria).ok());
+        QCOMPARE(changes(history.rows()), expected);
+    }
+
+    // Rows come in the order of their time, not of their ID.
+    void orderedByTime()
+    {
+        m_office->clock.set(QDateTime(QDate(2016, 4, 24), QTime(11, 0)));
+        const int late = addLine({{"gharardad", "late"}});
+        m_office->clock.set(QDateTime(QDate(2016, 4, 24), QTime(8, 15, 5)));
+        const int early = addLine({{"gharardad", "early"}});
+        QVERIFY(late > 0 && early > 0);
+        ChangeHistory history(ws());
+        QVERIFY(history.open({}).ok());
+        RecordSet &rows = history.rows();
+        QCOMPARE(rows.count(), 2);
+        QCOMPARE(rows.valueAt(0, rows.fieldIndex(ChangeHistory::kContract)).toString(), QStringLiteral("early"));
+        QCOMPARE(rows.valueAt(0, rows.fieldIndex(ChangeHistory::kTime)).toString(), QStringLiteral("08:15:05"));
+    }
+
+    void badCriteria_data()
+    {
+        using namespace HistoryTexts;
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("month 13") << QStringLiteral("1395/13/01") << QString() << kBadDate.arg(kFrom, "1395/13/01");
+        QTest::newRow("day 31 of month 7") << QString() << QStringLiteral("1395/07/31")
+                                           << kBadDate.arg(kTo, "1395/07/31");
+        QTest::newRow("day 0") << QStringLiteral("1395/01/00") << QString() << kBadDate.arg(kFrom, "1395/01/00");
+        QTest::newRow("two-digit year") << QStringLiteral("95/01/01") << QString() << kBadDate.arg(kFrom, "95/01/01");
+        QTest::newRow("dashes") << QString() << QStringLiteral("1395-01-01") << kBadDate.arg(kTo, "1395-01-01");
+        QTest::newRow("unpadded month") << QStringLiteral("1395/1/015") << QString()
+                                        << kBadDate.arg(kFrom, "1395/1/015");
+        QTest::newRow("letters") << QStringLiteral("1395/0a/01") << QString() << kBadDate.arg(kFrom, "1395/0a/01");
+        QTest::newRow("from after to") << QStringLiteral("1395/02/06") << QStringLiteral("1395/02/05") << kFromAfterTo;
+    }
+
+    void badCriteria()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QVERIFY(addLine({{"gharardad", "100"}}) > 0);
+        ChangeHistory history(ws());
+        QVERIFY(history.open({}).ok());
+        QCOMPARE(history.rows().count(), 1);
+        Criteria c;
+        c.fromDate = from;
+        c.toDate = to;
+        const Status st = history.open(c);
+        QVERIFY(!st.ok());
+        QCOMPARE(st.message(), message);
+        QCOMPARE(history.rows().count(), 1); // the rows read before stay
+    }
+
+    void goodDates_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("day 31 of month 6") << QStringLiteral("1395/06/31");
+        QTest::newRow("day 30 of month 7") << QStringLiteral("1395/07/30");
+        QTest::newRow("first day") << QStringLiteral("1400/01/01");
+    }
+
+    void goodDates()
+    {
+        QFETCH(QString, date);
+        QVERIFY(ChangeHistory::isDate(date));
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<bool>("overridePassword");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("all True") << kAli << QStringLiteral("True") << false << true;
+        QTest::newRow("all true") << kAli << QStringLiteral("true") << false << false;
+        QTest::newRow("all False") << kAli << QStringLiteral("False") << false << false;
+        QTest::newRow("all empty") << kAli << QString() << false << false;
+        QTest::newRow("maintenance") << CurrentUser::kMaintenanceName << QString() << false << true;
+        QTest::newRow("override password") << kAli << QString() << true << true;
+    }
+
+    void rights()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, all);
+        QFETCH(bool, overridePassword);
+        QFETCH(bool, allowed);
+        ws().user().set(name, 1, {{QStringLiteral("all"), all}}, QStringLiteral("PC1"), overridePassword);
+        const Status st = ChangeHistory(ws()).mayOpen();
+        QCOMPARE(st.ok(), allowed);
+        if (!allowed)
+            QCOMPARE(st.message(), CurrentUser::kRefused);
+    }
+
+    // An older database without the history tables: the program still
+    // works, and the history says what is missing.
+    void databaseWithoutHistory()
+    {
+        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_log")).ok());
+        ScriptedMessages messages;
+        QString why;
+        auto station = TestWorkstation::create(m_office->data(), m_office->clock, messages, SiteSettings(), &why);
+        QVERIFY2(station, qPrintable(why));
+        Workstation &old = station->ws();
+        QVERIFY(!old.keepsHistory());
+        old.user().set(CurrentUser::kMaintenanceName, -1, {}, QStringLiteral("PC1"), false);
+
+        ChangeHistory history(old);
+        QCOMPARE(history.mayOpen().message(), HistoryTexts::kNoHistory);
+        QCOMPARE(history.open({}).message(), HistoryTexts::kNoHistory);
+        QCOMPARE(history.rows().count(), 0);
+
+        RecordSet lines(old.db(), QStringLiteral("riz_seporde"));
+        QVERIFY(lines.open().ok());
+        QVERIFY(lines.append().ok());
+        QVERIFY(lines.setValue(QStringLiteral("gharardad"), QStringLiteral("100")).ok());
+        QVERIFY(lines.post().ok());
+
+        ReportBook book;
+        HistoryScreen screen(old, book);
+        bool ran = false;
+        screen.setModalRun([&](QDialog &) { ran = true; });
+        screen.showAll();
+        QVERIFY(!ran);
+        QCOMPARE(messages.texts(), QStringList{HistoryTexts::kNoHistory});
+    }
+
+    void printedList()
+    {
+        logIn(kAli);
+        const int id = addLine({{"gharardad", "100"}, {"mablagh_sep", 1000}});
+        QVERIFY(id > 0);
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(edit(QStringLiteral("riz_seporde"), id, QStringLiteral("tozihat"), QString::number(i)));
+        ChangeHistory history(ws());
+        Criteria c;
+        c.contract = QStringLiteral("100");
+        QVERIFY(history.open(c).ok());
+        QCOMPARE(history.rows().count(), 42);
+        ReportBook book;
+        ReportPages pages;
+        const Status st = history.layout(book, &pages);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QVERIFY(pages.count() >= 2);
+        QCOMPARE(pages.pageSize, QSizeF(297, 210));
+        int rows = 0;
+        for (const ReportPage &p : pages.pages)
+            rows += p.rowCount;
+        QCOMPARE(rows, 42);
+        const QString heading = pages.pages[0].texts(QStringLiteral("heading")).join(u'|');
+        QVERIFY2(heading.contains(HistoryTexts::kReportHeading) && heading.contains(QStringLiteral("100")),
+                 qPrintable(heading));
+        const QStringList last = pages.pages.last().texts();
+        QVERIFY(last.contains(QStringLiteral("40")));
+        QVERIFY(last.contains(QStringLiteral("42"))); // the row number of the last row
+        QVERIFY(last.contains(HistoryTexts::kUpdate));
+    }
+
+    void adminCommand_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("lines"); // printed lines with the header; -2: as many as the screen shows, and the header
+        QTest::addColumn<QString>("error");
+        QTest::newRow("everything") << QStringList{} << 0 << -2 << QString();
+        QTest::newRow("contract") << QStringList{"--contract", "200"} << 0 << 1 + 2 << QString();
+        QTest::newRow("dates and table") << QStringList{"--from", "1395/03/10", "--to", "1395/03/10", "--table",
+                                                        "sherkat"}
+                                         << 0 << 1 + 1 << QString();
+        QTest::newRow("user") << QStringList{"--user", kReza} << 0 << 1 + 2 << QString();
+        QTest::newRow("bad date") << QStringList{"--from", "1395/13/01"} << 2 << -1
+                                  << HistoryTexts::kBadDate.arg(HistoryTexts::kFrom, "1395/13/01");
+        QTest::newRow("from after to") << QStringList{"--from", "1395/04/01", "--to", "1395/03/01"} << 2 << -1
+                                       << HistoryTexts::kFromAfterTo;
+        QTest::newRow("unknown table") << QStringList{"--table", "Message"} << 2 << -1
+                                       << HistoryTexts::kBadTable.arg("Message");
+        QTest::newRow("unknown option") << QStringList{"--row", "1"} << 2 << -1 << QStringLiteral("--row");
+        QTest::newRow("missing value") << QStringList{"--user"} << 2 << -1 << QStringLiteral("--user");
+    }
+
+    void adminCommand()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(int, lines);
+        QFETCH(QString, error);
+        makeHistory();
+        QStringList arguments{QStringLiteral("history")};
+        arguments << QStringLiteral("--connection") << m_office->data().connection().text() << options;
+        QVERIFY(isHistoryCommand(arguments));
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        QCOMPARE(runHistoryCommand(arguments, out, err), exitCode);
+        out.flush();
+        err.flush();
+        if (exitCode != 0) {
+            QVERIFY2(errText.contains(error), qPrintable(errText));
+            QVERIFY(outText.isEmpty());
+            return;
+        }
+        const QStringList printed = outText.split(u'\n', Qt::SkipEmptyParts);
+        if (lines == -2) {
+            ChangeHistory history(ws());
+            QVERIFY(history.open({}).ok());
+            QVERIFY(history.rows().count() >= 6);
+            lines = history.rows().count() + 1;
+        }
+        QCOMPARE(printed.size(), lines);
+        QCOMPARE(printed[0], QStringLiteral("date\ttime\tuser\tcomputer\ttable_name\trow_id\taction\tcontract\tfield\t"
+                                            "old_value\tnew_value"));
+        for (const QString &line : printed)
+            QCOMPARE(line.count(u'\t'), 10);
+    }
+
+    void adminCommandValues()
+    {
+        logIn(kAli);
+        const int id = addLine({{"gharardad", "100"}});
+        QVERIFY(edit(QStringLiteral("riz_seporde"), id, QStringLiteral("tozihat"), QStringLiteral("a\tb\nc")));
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        QCOMPARE(runHistoryCommand({QStringLiteral("history"), QStringLiteral("--connection"),
+                                    m_office->data().connection().text()},
+                                   out, err),
+                 0);
+        out.flush();
+        const QStringList printed = outText.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 3);
+        QCOMPARE(printed[2], QStringList({QStringLiteral("1395/02/05"), QStringLiteral("09:30:00"), kAli,
+                                          ws().computerName(), QStringLiteral("riz_seporde"), QString::number(id),
+                                          QStringLiteral("update"), QStringLiteral("100"), QStringLiteral("tozihat"),
+                                          QString(), QStringLiteral("a\\tb\\nc")})
+                                 .join(u'\t'));
+    }
+
+    // Two workstations saving at the same time on the server: every change is recorded once.
+    void concurrentWorkstations()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != u"postgresql")
+            QSKIP("two workstations saving at once are tried on PostgreSQL only");
+        const int a = addLine({{"gharardad", "A"}});
+        const int b = addLine({{"gharardad", "B"}});
+        QVERIFY(a > 0 && b > 0);
+        constexpr int kEdits = 25;
+        std::atomic<int> failures = 0;
+        auto worker = [&](int id, QString user) {
+            ScriptedMessages messages;
+            QString why;
+            auto station = TestWorkstation::create(m_office->data(), m_office->clock, messages, SiteSettings(), &why);
+            if (!station) {
+                ++failures;
+                return;
+            }
+            station->ws().user().set(user, 1, {}, QStringLiteral("PC"), false);
+            RecordSet rows(station->ws().db(), QStringLiteral("riz_seporde"));
+            if (!rows.open().ok() || !rows.locate(QStringLiteral("ID"), id)) {
+                ++failures;
+                return;
+            }
+            for (int i = 1; i <= kEdits; ++i) {
+                if (!rows.edit().ok() || !rows.setValue(QStringLiteral("mablagh_sep"), i).ok() || !rows.post().ok())
+                    ++failures;
+            }
+        };
+        std::unique_ptr<QThread> one(QThread::create(worker, a, kAli));
+        std::unique_ptr<QThread> two(QThread::create(worker, b, kReza));
+        one->start();
+        two->start();
+        QVERIFY(one->wait(120000));
+        QVERIFY(two->wait(120000));
+        QCOMPARE(failures.load(), 0);
+        for (const auto &[id, user] : {std::pair{a, kAli}, std::pair{b, kReza}}) {
+            ChangeHistory history(ws());
+            Criteria c;
+            c.rowTable = QStringLiteral("riz_seporde");
+            c.rowId = id;
+            c.user = user;
+            QVERIFY(history.open(c).ok());
+            QStringList expected;
+            for (int i = 1; i <= kEdits; ++i)
+                expected << QStringLiteral("mablagh_sep %1>%2").arg(i == 1 ? QString() : QString::number(i - 1)).arg(i);
+            QCOMPARE(fieldRows(history.rows()), expected);
+        }
+    }
+
+    void screenRefuses()
+    {
+        logIn(kAli, QStringLiteral("False"));
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        bool ran = false;
+        screen.setModalRun([&](QDialog &) { ran = true; });
+        screen.showAll();
+        screen.showRow(QStringLiteral("riz_seporde"), 1);
+        QVERIFY(!ran);
+        QCOMPARE(m_office->messages.texts(), (QStringList{CurrentUser::kRefused, CurrentUser::kRefused}));
+    }
+
+    void screenShowsAndNarrows()
+    {
+        makeHistory();
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        int previews = 0;
+        screen.setPreviewRun([&](ReportPreview &) { ++previews; });
+        bool ran = false;
+        screen.setModalRun([&](QDialog &dialog) {
+            ran = true;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(screen.grid());
+            QCOMPARE(screen.grid()->model()->rowCount(), screen.history().rows().count());
+            QCOMPARE(changes(screen.history().rows()).size(), 6);
+            QCOMPARE(screen.grid()->model()->columnCount(), 11);
+
+            // Enter moves through the boxes and shows from the contract box.
+            screen.fromBox()->setFocus();
+            QTest::keyClicks(screen.fromBox(), QStringLiteral("1395/03/10"));
+            QTest::keyClick(screen.fromBox(), Qt::Key_Return);
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(screen.toBox()));
+            QTest::keyClicks(screen.toBox(), QStringLiteral("1395/03/10"));
+            QTest::keyClick(screen.toBox(), Qt::Key_Return);
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(screen.userBox()));
+            QTest::keyClick(screen.userBox(), Qt::Key_Return);
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(screen.tableBox()));
+            screen.tableBox()->setCurrentText(QStringLiteral("sherkat"));
+            QTest::keyClick(screen.tableBox(), Qt::Key_Return);
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(screen.contractBox()));
+            QTest::keyClick(screen.contractBox(), Qt::Key_Return);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(screen.grid()->model()->rowCount(), 1);
+            const QModelIndex field = screen.grid()->model()->index(0, 8);
+            QCOMPARE(field.data().toString(), QStringLiteral("onvan_sherkat"));
+            QCOMPARE(screen.grid()->model()->index(0, 6).data().toString(), HistoryTexts::kInsert);
+
+            screen.printButton()->click();
+            QCOMPARE(previews, 1);
+
+            // A bad date is named and the rows stay.
+            screen.toBox()->setText(QStringLiteral("1395/02/30x"));
+            screen.showButton()->click();
+            QCOMPARE(screen.grid()->model()->rowCount(), 1);
+            QCOMPARE(m_office->messages.texts().value(0),
+                     HistoryTexts::kBadDate.arg(HistoryTexts::kTo, QStringLiteral("1395/02/30x")));
+
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+        });
+        logIn(kAli);
+        screen.showAll();
+        QVERIFY(ran);
+    }
+
+    void screenShowsOneRow()
+    {
+        makeHistory();
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        QStringList shown;
+        screen.setModalRun([&](QDialog &) {
+            shown = changes(screen.history().rows());
+            QVERIFY(!screen.tableBox()->isEnabled());
+            QVERIFY(screen.rowLabel()->text().contains(QString::number(m_lineB)));
+        });
+        screen.showRow(QStringLiteral("riz_seporde"), m_lineB);
+        QCOMPARE(shown, QStringList{kAli + QStringLiteral(" 1395/02/05 riz_seporde insert")});
+        QVERIFY(m_office->messages.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
