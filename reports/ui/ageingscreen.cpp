@@ -38,7 +38,7 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
       m_book(book),
       m_opener(opener),
       m_report(workstation),
-      m_previewRun([](ReportPreview &preview) { preview.exec(); })
+      m_reportShow(workstation.messages(), this)
 {
     setWindowTitle(kWindowTitle);
     setLayoutDirection(Qt::RightToLeft);
@@ -205,16 +205,8 @@ void AgeingScreen::print()
     if (!m_report.hasRun() && !refresh())
         return;
     ReportPages pages;
-    if (Status st = m_report.layout(m_book, &pages); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    ReportPreview preview(m_ws.messages(), this);
-    if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    m_previewRun(preview);
+    const Status laidOut = m_report.layout(m_book, &pages);
+    m_reportShow.show(laidOut, pages);
 }
 
 void AgeingScreen::exportFile()

@@ -1,6 +1,7 @@
 #pragma once
 #include "ageing.h"
 #include "modalrun.h"
+#include "reportshow.h"
 
 #include <QDialog>
 
@@ -41,8 +42,8 @@ public:
     AgeingReport &report() { return m_report; }
 
     void setModalRun(ModalRun run) { m_run = std::move(run); }
-    using PreviewRun = std::function<void(ReportPreview &)>;
-    void setPreviewRun(PreviewRun run) { m_previewRun = std::move(run); }
+    using PreviewRun = ReportShow::PreviewRun;
+    void setPreviewRun(PreviewRun run) { m_reportShow.setPreviewRun(std::move(run)); }
 
     QComboBox *budgetKindBox() const { return m_kind; }
     QLineEdit *companyBox() const { return m_company; }
@@ -74,7 +75,7 @@ private:
     FileOpener &m_opener;
     AgeingReport m_report;
     ModalRun m_run = execModal();
-    PreviewRun m_previewRun;
+    ReportShow m_reportShow;
 
     QComboBox *m_kind;
     QLineEdit *m_company;

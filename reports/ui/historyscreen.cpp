@@ -28,7 +28,7 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
       m_ws(workstation),
       m_book(book),
       m_history(workstation),
-      m_previewRun([](ReportPreview &preview) { preview.exec(); })
+      m_reportShow(workstation.messages(), this)
 {
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
@@ -199,16 +199,8 @@ void HistoryScreen::rebuildGrid()
 void HistoryScreen::print()
 {
     ReportPages pages;
-    if (Status st = m_history.layout(m_book, &pages); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    ReportPreview preview(m_ws.messages(), this);
-    if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    m_previewRun(preview);
+    const Status laidOut = m_history.layout(m_book, &pages);
+    m_reportShow.show(laidOut, pages);
 }
 
 bool HistoryScreen::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "history.h"
 #include "modalrun.h"
+#include "reportshow.h"
 
 #include <QDialog>
 
@@ -38,8 +39,8 @@ public:
     void showRow(const QString &table, int rowId);
 
     void setModalRun(ModalRun run) { m_run = std::move(run); }
-    using PreviewRun = std::function<void(ReportPreview &)>;
-    void setPreviewRun(PreviewRun run) { m_previewRun = std::move(run); }
+    using PreviewRun = ReportShow::PreviewRun;
+    void setPreviewRun(PreviewRun run) { m_reportShow.setPreviewRun(std::move(run)); }
 
     ChangeHistory &history() { return m_history; }
     // Reads the history of what the boxes hold; a fault is shown and the rows stay.
@@ -71,7 +72,7 @@ private:
     ReportBook &m_book;
     ChangeHistory m_history;
     ModalRun m_run = execModal();
-    PreviewRun m_previewRun;
+    ReportShow m_reportShow;
     QString m_rowTable;
     int m_rowId = -1;
 

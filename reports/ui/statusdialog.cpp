@@ -24,7 +24,7 @@ StatusDialog::StatusDialog(Workstation &workstation, StatusReport::Kind kind, QW
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_ws(workstation),
       m_report(workstation, kind),
-      m_previewRun([](ReportPreview &preview) { preview.exec(); })
+      m_reportShow(workstation.messages(), this)
 {
     const bool contract = kind == StatusReport::Kind::Contract;
     setWindowTitle(contract ? kContractCaption : kCompanyCaption);
@@ -98,16 +98,8 @@ void StatusDialog::print()
         return;
     }
     ReportPages pages;
-    if (Status st = m_report.layout(m_book, &pages); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    ReportPreview preview(m_ws.messages(), this);
-    if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-        m_ws.messages().error(st.message());
-        return;
-    }
-    m_previewRun(preview);
+    const Status laidOut = m_report.layout(m_book, &pages);
+    m_reportShow.show(laidOut, pages);
     m_box->setFocus();
 }
 

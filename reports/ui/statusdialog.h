@@ -2,6 +2,7 @@
 #include "keyboardrule.h"
 #include "modalrun.h"
 #include "reportbook.h"
+#include "reportshow.h"
 #include "statusreport.h"
 #include <QDialog>
 #include <functional>
@@ -33,8 +34,8 @@ public:
     void run();
 
     void setModalRun(ModalRun run) { m_run = std::move(run); }
-    using PreviewRun = std::function<void(ReportPreview &)>;
-    void setPreviewRun(PreviewRun run) { m_previewRun = std::move(run); }
+    using PreviewRun = ReportShow::PreviewRun;
+    void setPreviewRun(PreviewRun run) { m_reportShow.setPreviewRun(std::move(run)); }
     void setKeyboardRule(KeyboardRule rule) { m_keyboard = std::move(rule); }
     // The pick behind "F1": the contract pick for the contract dialog,
     // the company pick for the company dialog.
@@ -59,7 +60,7 @@ private:
     StatusReport m_report;
     ReportBook m_book;
     ModalRun m_run = execModal();
-    PreviewRun m_previewRun;
+    ReportShow m_reportShow;
     KeyboardRule m_keyboard;
     ContractPick *m_contractPick = nullptr;
     CompanyPick *m_companyPick = nullptr;
