@@ -12,12 +12,7 @@ RUN=$ROOT/run
 mkdir -p "$RUN/data"
 # The program reads deposit.ini from its own folder and the site files from its working folder.
 install -m 755 build/app/desktop/deposit "$RUN/deposit"
-if [ ! -f "$RUN/deposit.ini" ]; then
-    sed -e 's/^siteCaption1=$/siteCaption1=اداره کل امور مالی استان (نمونه)/' \
-        -e 's/^siteCaption2=$/siteCaption2=اداره کل امور مالیاتی (نمونه)/' \
-        config/deposit.ini.example > "$RUN/deposit.ini"
-    chmod 600 "$RUN/deposit.ini" # it holds the installation's passwords and codes
-fi
+[ -f "$RUN/deposit.ini" ] || bash scripts/settings.sh "$RUN/deposit.ini"
 [ -f "$RUN/id.txt" ] || printf '%s' local > "$RUN/id.txt"
 [ -f "$RUN/data/database.txt" ] || printf '%s' data/deposit.db > "$RUN/data/database.txt"
 if [ ! -f "$RUN/data/deposit.db" ]; then
