@@ -1,5 +1,6 @@
 #include "amount.h"
 #include "recordset.h"
+#include "schema.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -157,6 +158,45 @@ private Q_SLOTS:
         QVERIFY(!st.ok());
         QVERIFY(st.message().contains(QStringLiteral("gharardad")));
         QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 0);
+    }
+
+    // Every text field of every table: its full width of Persian text is
+    // stored whole on every engine, one character more is refused with the
+    // field named and nothing written.
+    void everyTextWidthHolds_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        for (const TableDef &t : Schema::tables()) {
+            for (const FieldDef &f : t.fields) {
+                if (f.type == FieldType::Text && f.width > 0)
+                    QTest::newRow(qPrintable(QStringLiteral("%1.%2 (%3)").arg(t.name, f.name).arg(f.width)))
+                        << t.name << f.name << f.width;
+            }
+        }
+    }
+
+    void everyTextWidthHolds()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        RecordSet rs(m_t->db(), table);
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.append().ok());
+        QVERIFY(rs.setValue(field, QString(width + 1, u'ی')).ok());
+        const Status st = rs.post();
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(field), qPrintable(st.message()));
+        QCOMPARE(countRows(m_t->db(), table), 0);
+        QVERIFY(rs.setValue(field, QString(width, u'ی')).ok());
+        const Status stored = rs.post();
+        QVERIFY2(stored.ok(), qPrintable(stored.message()));
+        RecordSet check(m_t->db(), table);
+        QVERIFY(check.open().ok());
+        QCOMPARE(check.count(), 1);
+        QCOMPARE(check.value(field).toString(), QString(width, u'ی'));
     }
 
     void badValueIsRefused()
