@@ -129,6 +129,18 @@ RecordSet RecordSet::query(Database &db, TableDef def, const QString &selectSql,
     return rs;
 }
 
+RecordSet RecordSet::inMemory(Database &db, TableDef def)
+{
+    RecordSet rs(db, std::move(def), QString(), QString(), {});
+    rs.m_inMemory = true;
+    return rs;
+}
+
+void RecordSet::setRows(QList<QList<QVariant>> rows)
+{
+    m_memoryRows = std::move(rows);
+}
+
 bool RecordSet::isWritable(int column) const
 {
     const FieldDef &f = m_def.fields[column];
@@ -283,6 +295,19 @@ Status RecordSet::open()
     close();
     if (m_def.fields.isEmpty())
         return Status::failure(QStringLiteral("جدول «%1» شناخته نشده است").arg(m_def.name));
+    if (m_inMemory) {
+        for (const Row &row : std::as_const(m_memoryRows)) {
+            if (row.size() != m_def.fields.size())
+                return Status::failure(QStringLiteral("رديف هاي «%1» با ستون هاي آن نمي خواند").arg(m_def.name));
+        }
+        m_rows = m_memoryRows;
+        m_state = State::Browse;
+        Filter::Expression expr;
+        if (Filter::parse(m_filterText, &expr).ok())
+            (void)Filter::Compiled::compile(expr, m_def.fields, &m_filter);
+        rebuildVisible(-1);
+        return Status::success();
+    }
     QString where;
     QVariantList binds;
     if (!m_readCondition.isEmpty()) {

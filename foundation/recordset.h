@@ -37,6 +37,10 @@ public:
     // only: `def` names and types its columns in select order. For reports
     // over joins and sums.
     static RecordSet query(Database &db, TableDef def, const QString &selectSql, const QVariantList &binds = {});
+    // Rows made by the program itself (a computed report), read only: open()
+    // shows the rows last given to setRows(), in their order.
+    static RecordSet inMemory(Database &db, TableDef def);
+    void setRows(QList<QList<QVariant>> rows);
     bool isReadOnly() const { return m_writeTable.isEmpty(); }
 
     Status open();
@@ -135,6 +139,8 @@ private:
     QString m_orderBy;
     QString m_selectSql;
     QVariantList m_selectBinds;
+    bool m_inMemory = false;
+    QList<QList<QVariant>> m_memoryRows;
     QString m_readCondition;
     QSet<QString> m_readOnly;
     QList<int> m_slots;       // per field: its cell in a row, -1 when not read; empty: all read

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVarLengthArray>
 
@@ -208,12 +207,7 @@ QString AgeingReport::bucketCaption(Bucket b)
 
 AgeingReport::AgeingReport(Workstation &workstation) : m_ws(workstation) {}
 
-AgeingReport::~AgeingReport()
-{
-    m_table.reset();
-    if (m_scratch)
-        m_scratch->close();
-}
+AgeingReport::~AgeingReport() = default;
 
 Status AgeingReport::parseDormantYears(const QString &text, int *years)
 {
@@ -542,65 +536,26 @@ Status AgeingReport::table(RecordSet **out)
         *out = m_table.get();
         return Status::success();
     }
-    if (!m_scratch) {
-        m_scratch = std::make_unique<Database>(
-            ConnectionString(QStringLiteral("Provider=SQLite;Data Source=:memory:")));
-        if (Status st = m_scratch->open(Database::OpenMode::CreateFile); !st.ok())
-            return st;
-    }
-    Database &db = *m_scratch;
+    // The computed rows, handed to a read-only record set for the grid and the printed list.
     const TableDef &def = resultTable();
-    QStringList columns;
-    QStringList marks;
-    for (const FieldDef &f : def.fields) {
-        columns << f.name;
-        marks << QStringLiteral("?");
+    QList<QList<QVariant>> rows;
+    rows.reserve(m_rows.size());
+    int id = 0;
+    for (const Row &r : std::as_const(m_rows)) {
+        QList<QVariant> row;
+        row.reserve(def.fields.size());
+        row << ++id << r.contract << r.company << r.budgetKind << r.depositKind;
+        for (int b = 0; b < BucketCount; ++b)
+            row << qlonglong(r.held[b]);
+        row << qlonglong(r.total) << (r.dormant ? kDormant : QString());
+        rows << std::move(row);
     }
-    if (Status st = db.exec(QStringLiteral("DROP TABLE IF EXISTS ageing")); !st.ok())
+    if (!m_table)
+        m_table = std::make_unique<RecordSet>(RecordSet::inMemory(m_ws.db(), def));
+    m_table->setRows(std::move(rows));
+    // The same record set, read again: a grid over it stays valid.
+    if (Status st = m_table->open(); !st.ok())
         return st;
-    if (Status st = db.exec(QStringLiteral("CREATE TABLE ageing (ID INTEGER PRIMARY KEY, gharardad TEXT, "
-                                           "onvan_sherkat TEXT, noe_seporde TEXT, tozihat TEXT, under_one INTEGER, "
-                                           "one_to_two INTEGER, two_to_five INTEGER, over_five INTEGER, "
-                                           "unreadable INTEGER, held INTEGER, dormant TEXT)"));
-        !st.ok())
-        return st;
-    {
-        Transaction tx(db);
-        if (!tx.started().ok())
-            return tx.started();
-        QSqlQuery insert(db.handle());
-        if (!insert.prepare(QStringLiteral("INSERT INTO ageing (") + columns.join(u',') + QStringLiteral(") VALUES (")
-                            + marks.join(u',') + u')'))
-            return Status::failure(db.errorText(insert.lastError()));
-        int id = 0;
-        for (const Row &r : std::as_const(m_rows)) {
-            insert.bindValue(0, ++id);
-            insert.bindValue(1, r.contract);
-            insert.bindValue(2, r.company);
-            insert.bindValue(3, r.budgetKind);
-            insert.bindValue(4, r.depositKind);
-            for (int b = 0; b < BucketCount; ++b)
-                insert.bindValue(5 + b, qlonglong(r.held[b]));
-            insert.bindValue(10, qlonglong(r.total));
-            insert.bindValue(11, r.dormant ? kDormant : QString());
-            if (!insert.exec())
-                return Status::failure(db.errorText(insert.lastError()));
-        }
-        if (Status st = tx.commit(); !st.ok())
-            return st;
-    }
-    if (m_table) {
-        // The same record set, read again: a grid over it stays valid.
-        if (Status st = m_table->refresh(); !st.ok())
-            return st;
-    } else {
-        auto rs = std::make_unique<RecordSet>(RecordSet::query(
-            db, def,
-            QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ageing ORDER BY ID")));
-        if (Status st = rs->open(); !st.ok())
-            return st;
-        m_table = std::move(rs);
-    }
     m_tableFresh = true;
     *out = m_table.get();
     return Status::success();

@@ -164,7 +164,6 @@ private:
     QString m_written;
 
     // The result rows in a private in-memory database, for the record set.
-    std::unique_ptr<Database> m_scratch;
     std::unique_ptr<RecordSet> m_table;
     bool m_tableFresh = false;
 };
