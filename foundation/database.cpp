@@ -55,7 +55,107 @@ QSqlDatabase Database::handle() const
 
 bool Database::isOpen() const
 {
-    return !m_name.isEmpty() && handle().isOpen();
+    return !m_name.isEmpty() && (m_lost || handle().isOpen());
+}
+
+QString Database::connectionLostMessage()
+{
+    return QStringLiteral("ارتباط با سرور پايگاه داده قطع شد؛ پس از برقراري دوباره، كار را تكرار كنيد");
+}
+
+bool Database::isConnectionLost(const QSqlError &error) const
+{
+    if (!error.isValid() || !m_dialect || m_dialect->kind() == Dialect::Kind::Sqlite)
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // SQLSTATE class 08 (connection exception) and the shutdown codes of
+    // PostgreSQL: terminated by an administrator, a crash, a server starting
+    // or stopping. ODBC drivers report the same classes (08S01: link failure).
+    const QString code = error.nativeErrorCode().trimmed().toUpper();
+    if (code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+        return true;
+    // The client libraries' own messages (libpq, the ODBC drivers) carry no code.
+    static const char *const kLostTexts[] = {
+        "server closed the connection",
+        "no connection to the server",
+        "terminating connection",
+        "connection to server was lost",
+        "could not send data to server",
+        "could not receive data from server",
+        "could not send query to backend",
+        "connection has been lost",
+        "communication link failure",
+        "connection is dead",
+        "connection dead",
+        "connection was forcibly closed",
+        "write to the server failed",
+        "read from the server failed",
+        "the database system is shutting down",
+        "the database system is starting up",
+    };
+    const QString text = (error.driverText() + u' ' + error.databaseText()).toLower();
+    for (const char *t : kLostTexts) {
+        if (text.contains(QLatin1String(t)))
+            return true;
+    }
+    return false;
+}
+
+void Database::dropPrepared()
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end();) {
+        if (it->second.busy) {
+            it->second.stale = true;
+            ++it;
+        } else {
+            it = m_prepared.erase(it);
+        }
+    }
+}
+
+Status Database::markLost(const QSqlError &error)
+{
+    const QString why = errorText(error);
+    dropPrepared();
+    m_lost = true;
+    m_deadLevels += m_transactionDepth;
+    m_transactionDepth = 0;
+    // Only the driver's handle closes; its settings stay for the reconnect.
+    if (!m_name.isEmpty()) {
+        QSqlDatabase db = handle();
+        if (db.isOpen())
+            db.close();
+    }
+    return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);
+}
+
+Status Database::statementFailed(const QSqlError &error)
+{
+    if (isConnectionLost(error))
+        return markLost(error);
+    return Status::failure(errorText(error));
+}
+
+Status Database::ensureConnected()
+{
+    if (m_name.isEmpty())
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
+    if (!m_lost)
+        return Status::success();
+    // Statements of a transaction begun on the lost connection must not run
+    // outside it: they fail until every level of it has been closed.
+    if (m_deadLevels > 0)
+        return Status::failure(connectionLostMessage());
+    QSqlDatabase db = handle();
+    if (!db.open()) {
+        const QString why = errorText(db.lastError());
+        db.close();
+        return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);
+    }
+    m_lost = false;
+    applySessionSettings();
+    return Status::success();
 }
 
 QString Database::describe() const
@@ -164,6 +264,13 @@ Status Database::open(OpenMode mode)
         close();
         return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), why));
     }
+    applySessionSettings();
+    return Status::success();
+}
+
+void Database::applySessionSettings()
+{
+    QSqlDatabase db = handle();
     if (m_dialect->kind() == Dialect::Kind::Sqlite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -173,11 +280,11 @@ Status Database::open(OpenMode mode)
         q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
         q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
-    return Status::success();
 }
 
 void Database::close()
 {
+    dropPrepared();
     if (m_name.isEmpty())
         return;
     {
@@ -188,71 +295,153 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_transactionDepth = 0;
+    m_lost = false;
+    m_deadLevels = 0;
 }
 
 Status Database::exec(const QString &sql, const QVariantList &binds,
                       const std::function<void(const QSqlQuery &)> &onRow, int *rowsAffected)
 {
-    if (!isOpen())
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (binds.isEmpty()) {
-        // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
-        if (!q.exec(sql))
-            return Status::failure(errorText(q.lastError()));
-    } else {
-        if (!q.prepare(sql))
-            return Status::failure(errorText(q.lastError()));
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            return Status::failure(errorText(q.lastError()));
+    if (Status st = ensureConnected(); !st.ok())
+        return st;
+    int delivered = 0;
+    Status st = run(sql, binds, onRow, rowsAffected, &delivered);
+    // A read outside any transaction that found the connection gone (the
+    // server was restarted since the last statement) is simply asked again
+    // on a new connection; a write never is, nor a read that gave rows.
+    if (!st.ok() && m_lost && m_transactionDepth == 0 && m_deadLevels == 0 && delivered == 0
+        && sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
+        if (ensureConnected().ok())
+            st = run(sql, binds, onRow, rowsAffected, &delivered);
     }
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    if (onRow) {
-        while (q.next())
-            onRow(q);
-        if (q.lastError().isValid())
-            return Status::failure(errorText(q.lastError()));
+    return st;
+}
+
+Status Database::run(const QString &sql, const QVariantList &binds,
+                     const std::function<void(const QSqlQuery &)> &onRow, int *rowsAffected, int *delivered)
+{
+    QSqlError failed;
+    {
+        // Statements with values are prepared once and kept; one already
+        // running (a statement run from inside its own row callback) gets a
+        // query of its own.
+        Prepared *cached = nullptr;
+        std::unique_ptr<QSqlQuery> own;
+        QSqlQuery *q = nullptr;
+        if (!binds.isEmpty()) {
+            Prepared &p = m_prepared[sql];
+            if (!p.busy) {
+                cached = &p;
+                if (!p.query) {
+                    auto fresh = std::make_unique<QSqlQuery>(handle());
+                    fresh->setForwardOnly(true);
+                    fresh->setNumericalPrecisionPolicy(QSql::HighPrecision);
+                    if (!fresh->prepare(sql)) {
+                        failed = fresh->lastError();
+                        m_prepared.erase(sql);
+                        cached = nullptr;
+                        fresh.reset();
+                    } else {
+                        p.query = std::move(fresh);
+                    }
+                }
+            }
+        }
+        if (!failed.isValid()) {
+            if (cached) {
+                q = cached->query.get();
+                cached->busy = true;
+            } else {
+                own = std::make_unique<QSqlQuery>(handle());
+                q = own.get();
+                q->setForwardOnly(true);
+                q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+            }
+            bool ran = false;
+            if (binds.isEmpty()) {
+                // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
+                ran = q->exec(sql);
+            } else if (cached || q->prepare(sql)) {
+                for (int i = 0; i < binds.size(); ++i)
+                    q->bindValue(i, binds[i]);
+                ran = q->exec();
+            }
+            bool done = false;
+            if (ran) {
+                if (rowsAffected)
+                    *rowsAffected = q->numRowsAffected();
+                if (onRow) {
+                    while (q->next()) {
+                        ++*delivered;
+                        onRow(*q);
+                    }
+                }
+                done = !onRow || !q->lastError().isValid();
+            }
+            if (!done)
+                failed = q->lastError();
+            bool drop = !done; // a statement that failed is prepared afresh next time
+            if (cached) {
+                q->finish();
+                cached->busy = false;
+                drop = drop || cached->stale;
+                if (drop)
+                    m_prepared.erase(sql);
+            }
+            if (done)
+                return Status::success();
+        }
     }
-    return Status::success();
+    // The query is gone: the handle can be closed if the connection broke.
+    return statementFailed(failed);
 }
 
 Status Database::begin()
 {
-    if (!isOpen())
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
     if (m_transactionDepth > 0) {
         ++m_transactionDepth; // nested: joins the outer transaction
         return Status::success();
     }
+    if (Status st = ensureConnected(); !st.ok())
+        return st;
     QSqlDatabase db = handle();
     if (!db.transaction())
-        return Status::failure(errorText(db.lastError()));
+        return statementFailed(db.lastError());
     m_transactionDepth = 1;
     return Status::success();
 }
 
 Status Database::commit()
 {
+    if (m_deadLevels > 0) {
+        --m_deadLevels;
+        return Status::failure(connectionLostMessage());
+    }
     if (m_transactionDepth <= 0)
         return Status::failure(QStringLiteral("تراکنشي باز نيست"));
     if (--m_transactionDepth > 0)
         return Status::success();
     QSqlDatabase db = handle();
     if (!db.commit()) {
-        const QString why = errorText(db.lastError());
+        // Whether a commit whose answer was lost took effect is unknown
+        // here; it is reported, never sent again.
+        const QSqlError error = db.lastError();
+        if (isConnectionLost(error))
+            return markLost(error);
         db.rollback();
-        return Status::failure(why);
+        return Status::failure(errorText(error));
     }
     return Status::success();
 }
 
 void Database::rollback()
 {
+    if (m_deadLevels > 0) {
+        // The server dropped the transaction with the connection; each
+        // guard of it closes one level without sending anything.
+        --m_deadLevels;
+        return;
+    }
     if (m_transactionDepth <= 0)
         return;
     m_transactionDepth = 0;
@@ -261,6 +450,8 @@ void Database::rollback()
 
 QStringList Database::missingTables()
 {
+    if (!ensureConnected().ok())
+        return {};
     QStringList present = handle().tables(QSql::Tables);
     for (QString &t : present) {
         t = t.section(u'.', -1); // drop a schema prefix
@@ -280,8 +471,8 @@ Status Database::createSchema(int *created)
 {
     if (created)
         *created = 0;
-    if (!isOpen())
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
+    if (Status st = ensureConnected(); !st.ok())
+        return st;
     const QStringList missing = missingTables();
     if (missing.isEmpty())
         return Status::success();

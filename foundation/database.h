@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 // One open connection to the deposit database on any of the engines.
 // Connection strings:
@@ -34,7 +35,11 @@ public:
 
     Status open(OpenMode mode = OpenMode::ExistingOnly);
     void close();
+    // True from a successful open() until close(), also while the server
+    // connection is lost: the next statement then connects again.
     bool isOpen() const;
+    // The server connection broke and has not been made again yet.
+    bool isLost() const { return m_lost; }
 
     const ConnectionString &connection() const { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
@@ -46,6 +51,10 @@ public:
     Status exec(const QString &sql, const QVariantList &binds = {},
                 const std::function<void(const QSqlQuery &)> &onRow = {}, int *rowsAffected = nullptr);
 
+    // A lost connection ends the open transaction: every level still open
+    // answers commit() with the lost-connection failure and rollback() with
+    // nothing sent; only when all of them are closed does the next exec()
+    // or begin() connect again. A failed statement is never run again.
     Status begin();
     Status commit();
     void rollback();
@@ -58,6 +67,15 @@ public:
     Status createSchema(int *created = nullptr);
 
     QString errorText(const QSqlError &error) const;
+    // Whether the error says the server connection is gone (closed, cut,
+    // the server shut down) rather than the statement being refused.
+    bool isConnectionLost(const QSqlError &error) const;
+    // The failure for a statement run straight on handle(): a lost
+    // connection is recorded as in exec() and answered with the
+    // lost-connection message, anything else with the driver's text.
+    Status statementFailed(const QSqlError &error);
+    // What the user reads when the server connection was lost.
+    static QString connectionLostMessage();
 
     // The change history of the audited tables; nullptr when none is kept
     // (an older database without the history tables, or a tool that sets none).
@@ -65,11 +83,32 @@ public:
     const Auditor *auditor() const { return m_auditor; }
 
 private:
+    void applySessionSettings();
+    // Reconnects a lost connection when no transaction of it is still open.
+    Status ensureConnected();
+    Status markLost(const QSqlError &error);
+    // One run of a statement; `delivered` counts the rows handed to onRow.
+    Status run(const QString &sql, const QVariantList &binds, const std::function<void(const QSqlQuery &)> &onRow,
+               int *rowsAffected, int *delivered);
+    void dropPrepared();
+
     ConnectionString m_connection;
     std::unique_ptr<Dialect> m_dialect;
     QString m_name;
     int m_transactionDepth = 0;
+    bool m_lost = false;
+    // Transaction levels begun on the lost connection and not yet closed.
+    int m_deadLevels = 0;
     const Auditor *m_auditor = nullptr;
+    // Statements with bound values, prepared once per connection and run
+    // again with new values (saves and their history run the same few).
+    struct Prepared
+    {
+        std::unique_ptr<QSqlQuery> query;
+        bool busy = false;
+        bool stale = false; // dropped while running: removed when it ends
+    };
+    std::unordered_map<QString, Prepared> m_prepared;
 };
 
 // Rolls back unless commit() succeeded.

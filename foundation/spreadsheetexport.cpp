@@ -83,7 +83,8 @@ Status SpreadsheetExport::run(const Request &request)
         return storeFailed(st);
     }
     m_written = fileName;
-    m_opener.open(fileName);
+    if (request.openFile)
+        m_opener.open(fileName);
     return Status::success();
 }
 

@@ -31,6 +31,9 @@ public:
         QString integerFormat;      // number format of integer cells, e.g. "###############"
         QString realFormat;         // and of real cells
         bool copyAmountToTotal = false;
+        // Off when the caller commits an outer transaction after run(): it
+        // then opens the file (or removes it) once it knows the outcome.
+        bool openFile = true;
     };
 
     SpreadsheetExport(Database &db, const Clock &clock, FileOpener &opener);

@@ -3,10 +3,13 @@
 #include "amount.h"
 #include "database.h"
 #include "dialect.h"
+#include "fileopener.h"
 #include "filterbuilder.h"
 #include "messages.h"
 #include "refundtexts.h"
 #include "workstation.h"
+
+#include <QFile>
 
 namespace {
 const QString kTable = QStringLiteral("riz_seporde");
@@ -39,7 +42,7 @@ const QStringList &RefundRequest::exportFields()
 }
 
 RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
-    : m_ws(ws), m_rows(ws.db(), kTable), m_ticked(ws.db(), kTable), m_refunds(ws.db(), kTable),
+    : m_ws(ws), m_opener(opener), m_rows(ws.db(), kTable), m_ticked(ws.db(), kTable), m_refunds(ws.db(), kTable),
       m_export(ws.db(), ws.clock(), opener)
 {
     // Only deposit lines are ever listed or ticked.
@@ -275,6 +278,7 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
     m_total = total;
 
     // The letter number and date, and the export's own values, are stored together or not at all.
+    QString madeFile;
     Status result;
     {
         Transaction tx(m_ws.db());
@@ -289,15 +293,24 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
             out.integerFormat = kIntegerFormat;
             out.realFormat = kRealFormat;
             out.copyAmountToTotal = true;
+            // The file is opened only once the letter's transaction is stored.
+            out.openFile = false;
             result = m_export.run(out);
+            if (result.ok())
+                madeFile = m_export.writtenFile();
         }
         if (result.ok())
             result = tx.commit();
     }
     if (!result.ok()) {
+        // Nothing was stored, so no file either.
+        if (!madeFile.isEmpty())
+            QFile::remove(madeFile);
         m_ticked.close();
         return fail(result);
     }
+    if (!madeFile.isEmpty())
+        m_opener.open(madeFile);
     fillPlaceholders(request.budgetKind);
     if (!spreadsheet) {
         // The letter shows the ticked lines as stored, with their new number and date.

@@ -100,6 +100,7 @@ private:
     void fillPlaceholders(const QString &budgetKind);
 
     Workstation &m_ws;
+    FileOpener &m_opener;
     RecordSet m_rows;
     RecordSet m_ticked;
     RecordSet m_refunds;

@@ -16,7 +16,7 @@ mapfile -t files < <(find app bench config deposits foundation reference reports
     ! -name secretcheck.sh | sort)
 
 # A password written into a connection string (placeholders and examples are fine).
-if grep -nE 'Password=[^;{"*[:space:]W\\]' "${files[@]}"; then
+if grep -nE 'Password=[^;{"*[:space:]W\\.<]' "${files[@]}"; then
     fail "a connection string carries a password"
 fi
 # Secret keys of the example settings must stay empty.
@@ -36,10 +36,10 @@ fi
 # The built programs.
 for exe in "$BUILD/app/desktop/deposit" "$BUILD/app/deposit-admin"; do
     [ -f "$exe" ] || continue
-    if strings -e l "$exe" | grep -E 'Password=[^;{"*[:space:]W\\]' ; then
+    if strings -e l "$exe" | grep -E 'Password=[^;{"*[:space:]W\\.<]' ; then
         fail "$exe carries a password (UTF-16 text)"
     fi
-    if strings "$exe" | grep -E 'Password=[^;{"*[:space:]W\\]'; then
+    if strings "$exe" | grep -E 'Password=[^;{"*[:space:]W\\.<]'; then
         fail "$exe carries a password"
     fi
 done

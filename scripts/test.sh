@@ -1,37 +1,72 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a throw-away PostgreSQL server on
-# loopback and runs every test against SQLite and that server.
+# Installs what is missing, builds, starts throw-away PostgreSQL servers on
+# loopback and runs every test against SQLite and those servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
 bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=ON
 
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-PGROOT=$(mktemp -d /tmp/deposit-pg.XXXXXX)
-chmod 755 "$PGROOT"
+PGUSER_NAME=postgres
+[ "$(id -u)" -eq 0 ] || PGUSER_NAME=$(id -un)
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+# Runs a command as the owner of the clusters (postgres when we are root).
 as_pg() {
     if [ "$(id -u)" -eq 0 ]; then
-        chown -R postgres:postgres "$PGROOT"
         runuser -u postgres -- "$@"
     else
         "$@"
     fi
 }
-PGUSER_NAME=postgres
-[ "$(id -u)" -eq 0 ] || PGUSER_NAME=$(id -un)
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-as_pg "$PGBIN/initdb" -D "$PGROOT/data" -A trust -U "$PGUSER_NAME" -E UTF8 --locale=C.UTF-8 >/dev/null
-as_pg "$PGBIN/pg_ctl" -D "$PGROOT/data" -l "$PGROOT/server.log" -w \
-    -o "-p $PORT -k $PGROOT -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+# new_cluster ROOT PORT: initdb into ROOT/data and writes ROOT/ctl.sh, which
+# takes "start" or "stop" (fast) and waits for either to finish.
+new_cluster() {
+    local root=$1 port=$2
+    chmod 755 "$root"
+    [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$root"
+    as_pg "$PGBIN/initdb" -D "$root/data" -A trust -U "$PGUSER_NAME" -E UTF8 --locale=C.UTF-8 >/dev/null
+    cat >"$root/ctl.sh" <<CTL
+#!/usr/bin/env bash
+set -euo pipefail
+case "\$1" in
+    start) cmd=("$PGBIN/pg_ctl" -D "$root/data" -l "$root/server.log" -w
+                -o "-p $port -k $root -c listen_addresses=127.0.0.1 -c fsync=off" start) ;;
+    stop) cmd=("$PGBIN/pg_ctl" -D "$root/data" -m fast -w stop) ;;
+    *) echo "usage: \$0 start|stop" >&2; exit 2 ;;
+esac
+if [ "\$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "\${cmd[@]}" >/dev/null
+else
+    "\${cmd[@]}" >/dev/null
+fi
+CTL
+    chmod 755 "$root/ctl.sh"
+    bash "$root/ctl.sh" start
+}
+
+PGROOT=$(mktemp -d /tmp/deposit-pg.XXXXXX)
+PORT=$(free_port)
+# A second server only for the fault tests, which stop and start it.
+FAULTROOT=$(mktemp -d /tmp/deposit-pgfault.XXXXXX)
+FAULTPORT=$(free_port)
 stop_pg() {
-    as_pg "$PGBIN/pg_ctl" -D "$PGROOT/data" -m fast -w stop >/dev/null 2>&1 || true
-    rm -rf "$PGROOT"
+    for root in "$PGROOT" "$FAULTROOT"; do
+        [ -x "$root/ctl.sh" ] && bash "$root/ctl.sh" stop >/dev/null 2>&1 || true
+        rm -rf "$root"
+    done
 }
 trap stop_pg EXIT
+new_cluster "$PGROOT" "$PORT"
+new_cluster "$FAULTROOT" "$FAULTPORT"
 as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$PORT" -U "$PGUSER_NAME" -d postgres -qc "CREATE DATABASE deposit_odbc" >/dev/null
 
 export DEPOSIT_TEST_PG="Provider=PostgreSQL;Host=127.0.0.1;Port=$PORT;User ID=$PGUSER_NAME;Password=;Initial Catalog=postgres"
 export DEPOSIT_TEST_ODBC="Provider=ODBC;Dialect=postgresql;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$PORT;Database=deposit_odbc;UID=$PGUSER_NAME;"
+export DEPOSIT_TEST_PG_FAULTS="Provider=PostgreSQL;Host=127.0.0.1;Port=$FAULTPORT;User ID=$PGUSER_NAME;Password=;Initial Catalog=postgres"
+# The command that stops ("... stop") and starts ("... start") that server.
+export DEPOSIT_TEST_PG_FAULTS_CTL="bash $FAULTROOT/ctl.sh"
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j2 --timeout 600 "$@"
