@@ -104,9 +104,9 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
     out.integerFormat = kIntegerFormat;
     out.realFormat = kRealFormat;
     const Status exported = m_export.run(out);
-    // The export stored its fixed values (or nothing): read the rows again either way.
-    if (Status st = m_rows.refresh(); !st.ok() && exported.ok())
-        return fail(st);
+    // The export stored its fixed values (or nothing) through rows of its
+    // own. These rows keep the lines as selected (the separators and the
+    // widened year are not shown); the next accept reads them again.
     m_rows.first();
     if (!exported.ok())
         return fail(exported);
