@@ -329,6 +329,9 @@ Status Database::run(const QString &sql, const QVariantList &binds,
         std::unique_ptr<QSqlQuery> own;
         QSqlQuery *q = nullptr;
         if (!binds.isEmpty()) {
+            // Texts that differ only in a list's length stay few, but are bounded.
+            if (m_prepared.size() >= kMaxPrepared && m_prepared.find(sql) == m_prepared.end())
+                dropPrepared();
             Prepared &p = m_prepared[sql];
             if (!p.busy) {
                 cached = &p;

@@ -109,6 +109,7 @@ private:
         bool stale = false; // dropped while running: removed when it ends
     };
     std::unordered_map<QString, Prepared> m_prepared;
+    static constexpr size_t kMaxPrepared = 256;
 };
 
 // Rolls back unless commit() succeeded.
