@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "database.h"
 #include "depositsearch.h"
+#include "localzone.h"
 #include "messages.h"
 #include "recordsetmodel.h"
 #include "workstation.h"
@@ -36,6 +37,7 @@ bool write(const QString &path, const QByteArray &bytes)
 
 int main(int argc, char *argv[])
 {
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rows = 100000;

@@ -63,7 +63,15 @@ QString Register::captionOf(const QString &field)
     return field;
 }
 
-Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(workstation.db(), kTable) {}
+Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(workstation.db(), kTable)
+{
+    // What the register shows and edits; the stamp columns (user_sabt,
+    // date_sabt, time_sabt) and tik belong to no screen and are left unread.
+    (void)m_rows.setColumns({QStringLiteral("noe_seporde"), QStringLiteral("gharardad"), QStringLiteral("t_gharardad"),
+                             QStringLiteral("cod_sherkat"), QStringLiteral("onvan_sherkat"),
+                             QStringLiteral("mozo_gharardad"), QStringLiteral("mablagh_seporde"),
+                             QStringLiteral("mablagh_esterdad"), QStringLiteral("tozihat")});
+}
 
 Status Register::open()
 {

@@ -218,12 +218,12 @@ void RecordSet::computeSlots()
     }
 }
 
-Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const
+Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns) const
 {
     const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
     QString bad;
     // Columns of the result, in select order: every field, or the read ones.
-    QList<int> columns = m_readColumns;
+    QList<int> columns = allColumns ? QList<int>() : m_readColumns;
     if (columns.isEmpty()) {
         for (int c = 0; c < m_def.fields.size(); ++c)
             columns << c;
@@ -715,8 +715,6 @@ Status RecordSet::remove()
     const int row = currentRow();
     if (row < 0)
         return Status::failure(QStringLiteral("رکوردي براي حذف انتخاب نشده است"));
-    if (!m_readOnly.isEmpty())
-        return Status::failure(QStringLiteral("همه فيلدهاي اين رکورد خوانده نشده است؛ حذف از اين فهرست ممكن نيست"));
     const int keyColumn = fieldIndex(Schema::kKey);
     if (keyColumn < 0)
         return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
@@ -729,17 +727,28 @@ Status RecordSet::remove()
             return tx->started();
     }
     const int id = cell(row, keyColumn).toInt();
+    // The history keeps every field of a deleted row: a row read with fewer
+    // columns is read whole first, in the same transaction.
+    Row whole = fullRow(row);
+    if (audited && !m_slots.isEmpty()) {
+        QList<Row> found;
+        const QString sql = m_db.dialect().selectAll(m_def, QString(), m_db.dialect().quote(Schema::kKey) + QStringLiteral(" = ?"));
+        if (Status st = readRows(sql, {id}, &found, true); !st.ok())
+            return st;
+        if (found.size() == 1)
+            whole = found.first();
+    }
     Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {id});
     if (!st.ok())
         return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
     if (audited) {
         QList<Auditor::FieldChange> changes;
         for (int c = 0; c < m_def.fields.size(); ++c) {
-            const QString before = historyText(c, cell(row, c));
-            if (c != keyColumn && isWritable(c) && !before.isEmpty())
+            const QString before = historyText(c, whole[c]);
+            if (c != keyColumn && isWritable(c) && !before.isEmpty() && !Auditor::isUntracked(m_writeTable, m_def.fields[c].name))
                 changes.append({m_def.fields[c].name, before, QString()});
         }
-        if (Status rec = auditor->record(m_db, m_writeTable, id, Auditor::Action::Delete, contractOf(fullRow(row)),
+        if (Status rec = auditor->record(m_db, m_writeTable, id, Auditor::Action::Delete, contractOf(whole),
                                          changes);
             !rec.ok())
             return rec;

@@ -109,7 +109,8 @@ private:
     RecordSet(Database &db, TableDef def, QString writeTable, QString selectSql,
               std::function<void(Row &)> derive);
     QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
-    Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows) const;
+    // `allColumns`: the result has every field, whatever setColumns() chose.
+    Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns = false) const;
     // Rows hold the read columns only; these map a field's column to its cell.
     const QVariant &cell(int row, int column) const
     {

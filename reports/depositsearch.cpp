@@ -14,8 +14,14 @@ Status DepositSearch::open()
 {
     close();
     // Made once, so that a grid over the rows stays valid from one opening to the next.
-    if (!m_rows)
+    if (!m_rows) {
         m_rows = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("seporde"));
+        // The search never writes: it reads what its criteria, order, grid and list use.
+        (void)m_rows->setColumns({QStringLiteral("noe_seporde"), QStringLiteral("gharardad"),
+                                  QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat"),
+                                  QStringLiteral("mablagh_seporde"), QStringLiteral("mablagh_esterdad"),
+                                  QStringLiteral("tozihat")});
+    }
     if (!m_profile)
         m_profile = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("masolin"));
     if (Status st = m_rows->open(); !st.ok())

@@ -153,6 +153,22 @@ private Q_SLOTS:
         QVERIFY2(all[1].endsWith(QStringLiteral(": sh_name >45")), qPrintable(all[1]));
     }
 
+    void deleteFromNarrowedColumnsRecordsTheWholeRow()
+    {
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("INSERT INTO seporde (gharardad, onvan_sherkat, mozo_gharardad) "
+                                         "VALUES ('12', 'نمونه', 'آسفالت')"))
+                    .ok());
+        RecordSet contracts(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(contracts.setColumns({QStringLiteral("gharardad")}).ok());
+        QVERIFY(contracts.open().ok());
+        QVERIFY(contracts.remove().ok());
+        const QStringList all = history(m_t->db());
+        QCOMPARE(all.size(), 1);
+        QVERIFY2(all[0].contains(QStringLiteral("mozo_gharardad آسفالت>")), qPrintable(all[0]));
+        QVERIFY2(all[0].contains(QStringLiteral("onvan_sherkat نمونه>")), qPrintable(all[0]));
+    }
+
     void twoWorkstationsBothRecorded()
     {
         auto other = m_t->connectAgain();

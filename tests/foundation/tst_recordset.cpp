@@ -348,8 +348,7 @@ private Q_SLOTS:
         // A field that was not read cannot be changed (its old value is unknown) ...
         QVERIFY(!rs.setValue(QStringLiteral("tozihat"), QStringLiteral("x")).ok());
         rs.cancel();
-        // ... nor the row deleted, but a read field is stored and leaves the rest alone.
-        QVERIFY(!rs.remove().ok());
+        // ... but a read field is stored and leaves the rest alone.
         QVERIFY(rs.setValue(QStringLiteral("tik"), QStringLiteral("no")).ok());
         QVERIFY(rs.post().ok());
         RecordSet all(m_t->db(), QStringLiteral("riz_seporde"));
@@ -357,6 +356,8 @@ private Q_SLOTS:
         QCOMPARE(all.value(QStringLiteral("tik")).toString(), QStringLiteral("no"));
         QCOMPARE(all.value(QStringLiteral("tozihat")).toString(), QStringLiteral("سپرده بيمه"));
         QCOMPARE(all.value(QStringLiteral("mablagh_sep")).toLongLong(), 500);
+        QVERIFY(rs.remove().ok());
+        QCOMPARE(countRows(m_t->db(), QStringLiteral("riz_seporde")), 0);
     }
 
     void queryRowsAreReadOnly()
