@@ -3,56 +3,18 @@
 #include "amount.h"
 #include "audit.h"
 #include "database.h"
-#include "sqliterows.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 const QVariant kNull;
-
-struct TextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// Gives the same shared string for the same text, up to a bound: a column of
-// few distinct values (kinds, dates, names) then costs one string each.
-class TextPool
-{
-public:
-    QString intern(std::string_view utf8)
-    {
-        if (m_full)
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (auto it = m_known.find(utf8); it != m_known.end())
-            return it->second;
-        QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (m_known.size() >= kLimit) {
-            m_full = true;
-            m_known.clear();
-        } else {
-            m_known.emplace(std::string(utf8), s);
-        }
-        return s;
-    }
-
-private:
-    static constexpr size_t kLimit = 20000;
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_known;
-    bool m_full = false;
-};
 
 QString tooLongMessage(const FieldDef &f)
 {
@@ -173,120 +135,6 @@ Status RecordSet::setColumns(const QStringList &fields)
     if (!m_selectSql.isEmpty() && !fields.isEmpty())
         return Status::failure(QStringLiteral("ستون هاي اين پرس و جو ثابت است"));
     m_readOnly = QSet<QString>(fields.cbegin(), fields.cend());
-    return Status::success();
-}
-
-const QVariant &RecordSet::nullValue()
-{
-    return kNull;
-}
-
-RecordSet::Row RecordSet::fullRow(int row) const
-{
-    if (m_slots.isEmpty())
-        return m_rows[row];
-    Row full(m_def.fields.size());
-    for (int c = 0; c < full.size(); ++c) {
-        if (m_slots[c] >= 0)
-            full[c] = m_rows[row][m_slots[c]];
-    }
-    return full;
-}
-
-RecordSet::Row RecordSet::compactRow(const Row &full) const
-{
-    if (m_slots.isEmpty())
-        return full;
-    Row row(m_readColumns.size());
-    for (int i = 0; i < m_readColumns.size(); ++i)
-        row[i] = full[m_readColumns[i]];
-    return row;
-}
-
-void RecordSet::computeSlots()
-{
-    m_slots.clear();
-    m_readColumns.clear();
-    if (m_readOnly.isEmpty())
-        return;
-    m_slots.fill(-1, m_def.fields.size());
-    for (int c = 0; c < m_def.fields.size(); ++c) {
-        if (m_readOnly.contains(m_def.fields[c].name) || m_def.fields[c].name == Schema::kKey) {
-            m_slots[c] = int(m_readColumns.size());
-            m_readColumns << c;
-        }
-    }
-}
-
-Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns) const
-{
-    const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
-    QString bad;
-    // Columns of the result, in select order: every field, or the read ones.
-    QList<int> columns = allColumns ? QList<int>() : m_readColumns;
-    if (columns.isEmpty()) {
-        for (int c = 0; c < m_def.fields.size(); ++c)
-            columns << c;
-    }
-    const int n = int(columns.size());
-    auto convert = [&](int c, const QVariant &raw) {
-        bool ok = true;
-        QVariant v = raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok);
-        if (!ok && bad.isEmpty())
-            bad = QStringLiteral("مقدار «%1» در فيلد «%2» جدول «%3» خوانا نيست")
-                      .arg(raw.toString(), m_def.fields[c].name, table);
-        return v;
-    };
-    const QSqlDatabase handle = m_db.handle();
-    if (SqliteRows::available(handle)) {
-        // Straight from SQLite: integers and text need no round trip through
-        // the driver's value list; anything unusual takes the common path.
-        SqliteRows q(handle, sql, binds);
-        QList<Row> read;
-        // Repeated texts (kinds, dates, company names) share one string.
-        std::vector<TextPool> texts(n);
-        while (q.next()) {
-            Row row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                const SqliteRows::Type t = q.type(i);
-                const FieldType ft = m_def.fields[columns[i]].type;
-                if (t == SqliteRows::Type::Null) {
-                    row.append(QVariant());
-                } else if (t == SqliteRows::Type::Text && ft == FieldType::Text) {
-                    row.append(QVariant(texts[i].intern(q.utf8(i))));
-                } else if (t == SqliteRows::Type::Integer && ft == FieldType::Decimal) {
-                    row.append(QVariant(qlonglong(q.integer(i))));
-                } else if (t == SqliteRows::Type::Integer && (ft == FieldType::Key || ft == FieldType::Integer)
-                           && q.integer(i) >= std::numeric_limits<int>::min()
-                           && q.integer(i) <= std::numeric_limits<int>::max()) {
-                    row.append(QVariant(int(q.integer(i))));
-                } else {
-                    row.append(convert(columns[i], q.raw(i)));
-                }
-            }
-            read.append(std::move(row));
-        }
-        if (!q.status().ok())
-            return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, q.status().message()));
-        if (!bad.isEmpty())
-            return Status::failure(bad);
-        *rows = std::move(read);
-        return Status::success();
-    }
-    QList<Row> read;
-    Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
-        Row row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(convert(columns[i], q.value(i)));
-        read.append(std::move(row));
-    });
-    if (!st.ok())
-        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
-    if (!bad.isEmpty())
-        return Status::failure(bad);
-    *rows = std::move(read);
     return Status::success();
 }
 
