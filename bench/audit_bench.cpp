@@ -1,5 +1,6 @@
 #include "audit.h"
 #include "database.h"
+#include "localzone.h"
 #include "recordset.h"
 
 #include <QCommandLineParser>
@@ -19,7 +20,7 @@
 // What the change history costs a save: the same single-row edits of
 // riz_seporde (set one amount, post; each its own transaction) on an SQLite
 // file, without an Auditor on the database (the baseline), with one (every
-// post also writes an audit_log and an audit_field row in its transaction),
+// post also writes an audit_log row in its transaction),
 // and, to tell the parts apart, without one but inside an explicit
 // Transaction as the audited post opens. Each variant makes the same number
 // of edits in short rounds, the variants taking turns in every round in a
@@ -113,6 +114,7 @@ std::optional<double> runEdits(Database &db, const Auditor &auditor, Variant var
 
 int main(int argc, char **argv)
 {
+    LocalZone::pin();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cost of the change history on a save"));
@@ -125,8 +127,8 @@ int main(int argc, char **argv)
                       QStringLiteral("500")});
     parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the database file (a temporary one)."),
                       QStringLiteral("path")});
-    parser.addOption({QStringLiteral("without-history-indexes"),
-                      QStringLiteral("Drop the four indexes of the history tables first (to see what they cost).")});
+    parser.addOption({QStringLiteral("with-row-index"),
+                      QStringLiteral("Index the history by table and row first (to see what such an index costs).")});
     parser.process(app);
     const int perRound = std::max(1, parser.value(QStringLiteral("round")).toInt());
     const int rounds = std::max(1, parser.value(QStringLiteral("edits")).toInt() / perRound);
@@ -149,14 +151,12 @@ int main(int argc, char **argv)
         out() << st.message() << Qt::endl;
         return 1;
     }
-    if (parser.isSet(QStringLiteral("without-history-indexes"))) {
-        for (const IndexDef &index : Schema::indexes()) {
-            if (Schema::isOptional(index.table)) {
-                if (Status st = db.exec(QStringLiteral("DROP INDEX ") + db.dialect().quote(index.name)); !st.ok()) {
-                    out() << st.message() << Qt::endl;
-                    return 1;
-                }
-            }
+    if (parser.isSet(QStringLiteral("with-row-index"))) {
+        const IndexDef index{QStringLiteral("ix_audit_log_row"), QStringLiteral("audit_log"),
+                             {QStringLiteral("table_name"), QStringLiteral("row_id")}};
+        if (Status st = db.exec(db.dialect().createIndex(index)); !st.ok()) {
+            out() << st.message() << Qt::endl;
+            return 1;
         }
     }
     {

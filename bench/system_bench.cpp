@@ -418,7 +418,7 @@ struct LineScreens
     double wholeTable = 0; // the whole of riz_seporde read into a record set and filtered to one contract
     int receiptRows = 0;
     QString companyPlan;
-    double companyIndexed = 0; // the company status with an index on onvan_sherkat
+    double companyUnindexed = 0; // the company status without the index on onvan_sherkat
 };
 
 LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
@@ -440,6 +440,9 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
                       });
         keys << k;
     }
+    // A file filled by an earlier build may lack the company index.
+    must(QStringLiteral("index"), db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_riz_seporde_company "
+                                                         "ON riz_seporde (onvan_sherkat)")));
     (void)db.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM riz_seporde WHERE onvan_sherkat = ?"),
                   {keys.first().company}, [&](const QSqlQuery &q) { r.companyPlan += q.value(3).toString(); });
 
@@ -484,21 +487,20 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
             r.receiptRows = letter.rows().count();
         }
     }
-    // The company status read scans the table (no index leads with
-    // onvan_sherkat): timed again with one, made for the measurement only.
-    must(QStringLiteral("index"), db.exec(QStringLiteral("CREATE INDEX bench_company ON riz_seporde (onvan_sherkat)")));
-    QList<double> indexed;
+    // The company status again without its index, which then scans the table.
+    must(QStringLiteral("index"), db.exec(QStringLiteral("DROP INDEX ix_riz_seporde_company")));
+    QList<double> unindexed;
     for (const ContractKey &key : std::as_const(keys)) {
         StatusReport report(ws, StatusReport::Kind::Company);
         report.setText(key.company);
         ReportPages pages;
-        indexed << timed([&] {
+        unindexed << timed([&] {
             must(QStringLiteral("status"), report.open());
             must(QStringLiteral("status"), report.layout(book, &pages));
         });
     }
-    must(QStringLiteral("index"), db.exec(QStringLiteral("DROP INDEX bench_company")));
-    r.companyIndexed = median(indexed);
+    must(QStringLiteral("index"), db.exec(QStringLiteral("CREATE INDEX ix_riz_seporde_company ON riz_seporde (onvan_sherkat)")));
+    r.companyUnindexed = median(unindexed);
     r.linesScreen = median(lines);
     r.refundSheet = median(sheet);
     r.contractStatus = median(contractStatus);
@@ -518,8 +520,8 @@ void lineFigures(const LineScreens &large, const LineScreens &small)
           << "screens over the lines: " << large.lines << " lines, and " << small.lines << " lines for comparison"
           << Qt::endl
           << "  plan of the company status read: " << large.companyPlan << Qt::endl
-          << "  company status report with an index on riz_seporde (onvan_sherkat): " << fixed(large.companyIndexed, 0, 2)
-          << " ms and " << fixed(small.companyIndexed, 0, 2) << " ms" << Qt::endl
+          << "  company status report without the index on riz_seporde (onvan_sherkat): "
+          << fixed(large.companyUnindexed, 0, 2) << " ms and " << fixed(small.companyUnindexed, 0, 2) << " ms" << Qt::endl
           << "  receipt letter period (one month, one budget kind): " << large.receiptRows << " and "
           << small.receiptRows << " lines" << Qt::endl
           << "                                   " << QString::number(large.lines).rightJustified(9)
@@ -690,7 +692,6 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
             must(QStringLiteral("period"), period.open());
             must(QStringLiteral("period"), period.setFilter(filter));
         });
-        const double refresh = timed3([&] { must(QStringLiteral("period"), period.refresh()); });
         const QString sql = QStringLiteral("SELECT * FROM riz_seporde WHERE tarikh >= ? AND tarikh <= ? AND sep_est = 1 "
                                            "AND noe_seporde = ?");
         const double bare = timed3([&] { (void)bareRead(db.handle(), sql, {from, to, kind}); });
@@ -732,10 +733,8 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines into a record set "
               << fixed(read, 0, 0) << " ms (SQLite stepping " << fixed(stepped, 0, 0) << " ms, values read out "
               << fixed(bare - stepped, 0, 0) << " ms, the record set's own rows " << fixed(read - bare, 0, 0)
-              << " ms), reading them again (refresh) " << fixed(refresh, 0, 0) << " ms; the set-based write-back "
-              << fixed(writeBack, 0, 0) << " ms; the .xls file " << fixed(file, 0, 0)
-              << " ms. The export reads the period four times: accept, the export's own record set, its refresh "
-                 "after the write-back and accept's refresh."
+              << " ms); the set-based write-back " << fixed(writeBack, 0, 0) << " ms; the .xls file "
+              << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
               << Qt::endl;
     }
     record(QStringLiteral("open the refund request"), median(open), median(openBase), 1000,

@@ -21,9 +21,15 @@ struct AuditContext
 };
 
 // Writes the change history of the office's data: each insert, update and
-// delete on the audited tables, with the old and new value of every changed
-// field. It is called inside the transaction of the change itself, so a
-// change and its record are stored together or not at all.
+// delete on the audited tables is one audit_log row, whose `changes` holds
+// the old and new value of every changed field as a JSON array of
+// {"field", "old", "new"} objects. It is called inside the transaction of
+// the change itself, so a change and its record are stored together or not
+// at all.
+//
+// One row per change, and no index beside its key: a save then writes one
+// more page, at the end of the table, and the history costs it little.
+// Reading the history scans the table instead.
 class Auditor
 {
 public:
@@ -50,6 +56,20 @@ public:
     // columns and the copy of the amount), which says nothing new.
     static bool isUntracked(const QString &table, const QString &field);
     static QString actionName(Action action);
+
+    // The stored form of `changes`, values hidden where isHidden() says so.
+    static QString encode(const QString &table, const QList<FieldChange> &changes);
+    // Back from the stored form; an unreadable text gives one change with
+    // the text itself as its new value rather than nothing.
+    static QList<FieldChange> decode(const QString &stored);
+
+    // Whether the database keeps the history in the form this program
+    // writes: audit_log with its `changes` column.
+    static bool isKept(Database &db);
+    // Brings a history kept in the earlier form (one audit_field row per
+    // changed field) into audit_log.changes and removes what that form
+    // needed. Run by the set-up tool; a no-op on a current database.
+    static Status upgradeStore(Database &db, bool *upgraded = nullptr);
 
     Status record(Database &db, const QString &table, int rowId, Action action, const QString &contract,
                   const QList<FieldChange> &changes) const;

@@ -408,8 +408,17 @@ Status Database::begin()
     if (Status st = ensureConnected(); !st.ok())
         return st;
     QSqlDatabase db = handle();
-    if (!db.transaction())
-        return statementFailed(db.lastError());
+    if (!db.transaction()) {
+        const Status failed = statementFailed(db.lastError());
+        // A connection found gone by the BEGIN itself (the server restarted
+        // while this workstation was idle) has run nothing of the
+        // transaction yet: it is made again and the BEGIN asked once more.
+        if (!m_lost || m_deadLevels > 0 || !ensureConnected().ok())
+            return failed;
+        db = handle();
+        if (!db.transaction())
+            return statementFailed(db.lastError());
+    }
     m_transactionDepth = 1;
     return Status::success();
 }
@@ -477,8 +486,6 @@ Status Database::createSchema(int *created)
     if (Status st = ensureConnected(); !st.ok())
         return st;
     const QStringList missing = missingTables();
-    if (missing.isEmpty())
-        return Status::success();
 
     Transaction tx(*this);
     if (!tx.started().ok())
@@ -487,12 +494,24 @@ Status Database::createSchema(int *created)
         const TableDef *table = Schema::table(name);
         if (Status s = exec(m_dialect->createTable(*table)); !s.ok())
             return Status::failure(QStringLiteral("ساخت جدول %1: %2").arg(name, s.message()));
-        for (const IndexDef &index : Schema::indexes()) {
-            if (index.table != name)
-                continue;
-            if (Status s = exec(m_dialect->createIndex(index)); !s.ok())
-                return Status::failure(QStringLiteral("ساخت فهرست %1: %2").arg(index.name, s.message()));
+    }
+    // Indexes of new tables, and those a table made by an earlier version lacks.
+    for (const IndexDef &index : Schema::indexes()) {
+        QString create = m_dialect->createIndex(index);
+        QVariantList binds;
+        if (!missing.contains(index.table)) {
+            const QString quotedName = m_dialect->quote(index.name);
+            if (m_dialect->kind() == Dialect::Kind::SqlServer) {
+                create = QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) ")
+                         + create;
+                binds = {index.name, index.table};
+            } else {
+                create.replace(QStringLiteral("CREATE INDEX ") + quotedName,
+                               QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quotedName);
+            }
         }
+        if (Status s = exec(create, binds); !s.ok())
+            return Status::failure(QStringLiteral("ساخت فهرست %1: %2").arg(index.name, s.message()));
     }
     if (Status s = tx.commit(); !s.ok())
         return s;

@@ -62,8 +62,9 @@ public:
 
     // Names of the schema's tables that the database lacks.
     QStringList missingTables();
-    // Creates whatever tables (with their indexes) are missing, all or
-    // nothing. `created` tells how many tables were made.
+    // Creates whatever tables and indexes are missing (also an index added
+    // to a table an earlier version made), all or nothing. `created` tells
+    // how many tables were made.
     Status createSchema(int *created = nullptr);
 
     QString errorText(const QSqlError &error) const;

@@ -56,7 +56,8 @@ public:
         switch (f.type) {
         case FieldType::Key: return QStringLiteral("INT IDENTITY(1,1) NOT NULL PRIMARY KEY");
         case FieldType::Integer: return QStringLiteral("INT");
-        case FieldType::Text: return QStringLiteral("NVARCHAR(%1)").arg(f.width);
+        case FieldType::Text:
+            return f.width > 4000 ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("NVARCHAR(%1)").arg(f.width);
         case FieldType::Decimal: return QStringLiteral("DECIMAL(18,0)");
         case FieldType::DateTime: return QStringLiteral("DATETIME");
         case FieldType::Blob: return QStringLiteral("VARBINARY(MAX)");
@@ -126,8 +127,12 @@ QString Dialect::placeholders(int count) const
 QString Dialect::createTable(const TableDef &table) const
 {
     QStringList columns;
-    for (const FieldDef &f : table.fields)
-        columns << QStringLiteral("    ") + quote(f.name) + u' ' + columnType(f);
+    for (const FieldDef &f : table.fields) {
+        const QString type = table.appendOnly && f.type == FieldType::Key && kind() == Kind::Sqlite
+                                 ? QStringLiteral("INTEGER PRIMARY KEY")
+                                 : columnType(f);
+        columns << QStringLiteral("    ") + quote(f.name) + u' ' + type;
+    }
     return QStringLiteral("CREATE TABLE ") + quote(table.name) + QStringLiteral(" (\n")
         + columns.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }

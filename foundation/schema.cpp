@@ -70,14 +70,14 @@ QList<TableDef> buildTables()
           text("c", 4), text("d", 4), text("e", 4), text("f", 4), text("g", 4),
           text("h", 4), text("sh_name", 20), text("t_name", 10), text("tik", 4),
           text("sanad", 50), typed("mablagh_sep_kol", FieldType::Decimal)}},
-        // The change history: one row per change, one row per changed field.
+        // The change history: one row per change, its changed fields in
+        // `changes` (wide enough for every field of a row, old and new,
+        // escaped; past 4000 it is NVARCHAR(MAX) on SQL Server).
         {QStringLiteral("audit_log"),
          {typed("ID", FieldType::Key), text("user", 50), text("computer", 50), text("date", 50),
           typed("time", FieldType::DateTime), text("table_name", 50), typed("row_id", FieldType::Integer),
-          text("action", 10), text("contract", 20)}},
-        {QStringLiteral("audit_field"),
-         {typed("ID", FieldType::Key), typed("log_id", FieldType::Integer), text("field", 50),
-          text("old_value", 4000), text("new_value", 4000)}},
+          text("action", 10), text("contract", 20), text("changes", 100000)},
+         true},
     };
 }
 
@@ -117,7 +117,7 @@ const TableDef *table(const QString &name)
 
 bool isOptional(const QString &table)
 {
-    return table == u"audit_log" || table == u"audit_field";
+    return table == u"audit_log";
 }
 
 const QList<IndexDef> &indexes()
@@ -126,6 +126,8 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_riz_seporde_contract"), QStringLiteral("riz_seporde"),
          {QStringLiteral("gharardad"), QStringLiteral("onvan_sherkat")}},
         {QStringLiteral("ix_riz_seporde_tarikh"), QStringLiteral("riz_seporde"), {QStringLiteral("tarikh")}},
+        // The company status report reads one company's lines.
+        {QStringLiteral("ix_riz_seporde_company"), QStringLiteral("riz_seporde"), {QStringLiteral("onvan_sherkat")}},
         // The refund request clears the marks of the whole table on every opening.
         {QStringLiteral("ix_riz_seporde_tik"), QStringLiteral("riz_seporde"), {QStringLiteral("tik")}},
         {QStringLiteral("ix_seporde_contract"), QStringLiteral("seporde"),
@@ -134,11 +136,7 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_user2_user"), QStringLiteral("user2"), {QStringLiteral("user")}},
         {QStringLiteral("ix_sherkat_cod"), QStringLiteral("sherkat"), {QStringLiteral("cod_sherkat")}},
         {QStringLiteral("ix_user_pas_name"), QStringLiteral("user_pas"), {QStringLiteral("user name")}},
-        {QStringLiteral("ix_audit_log_row"), QStringLiteral("audit_log"),
-         {QStringLiteral("table_name"), QStringLiteral("row_id")}},
-        {QStringLiteral("ix_audit_log_date"), QStringLiteral("audit_log"), {QStringLiteral("date")}},
-        {QStringLiteral("ix_audit_log_contract"), QStringLiteral("audit_log"), {QStringLiteral("contract")}},
-        {QStringLiteral("ix_audit_field_log"), QStringLiteral("audit_field"), {QStringLiteral("log_id")}},
+        // The change history has none: see Auditor.
     };
     return all;
 }

@@ -24,6 +24,10 @@ struct TableDef
 {
     QString name;
     QList<FieldDef> fields;
+    // Rows are only ever added, never deleted: its keys can never be
+    // reused, so on SQLite the key is a plain rowid and an insert does not
+    // also write the AUTOINCREMENT counter's page.
+    bool appendOnly = false;
 
     const FieldDef *field(const QString &name) const;
     int indexOf(const QString &name) const;

@@ -46,12 +46,7 @@ Status SpreadsheetExport::run(const Request &request)
     m_written.clear();
     if (!hasPath(request.path))
         return Status::failure(noPathMessage());
-
     RecordSet rows(m_db, kTable);
-    for (const QString &field : request.fields) {
-        if (rows.fieldIndex(field) < 0)
-            return Status::failure(QStringLiteral("فيلد «%1» در جدول «%2» وجود ندارد").arg(field, kTable));
-    }
     // The database hands over only the lines that may match; the filter decides.
     if (Status st = rows.setReadCondition(request.filter); !st.ok())
         return st;
@@ -59,6 +54,19 @@ Status SpreadsheetExport::run(const Request &request)
         return st;
     if (Status st = rows.setFilter(request.filter); !st.ok())
         return st;
+    return run(request, rows);
+}
+
+Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
+{
+    m_written.clear();
+    if (!hasPath(request.path))
+        return Status::failure(noPathMessage());
+    for (const QString &field : request.fields + QStringList{Schema::kKey, kYear, kAmount}) {
+        const int column = rows.fieldIndex(field);
+        if (column < 0 || !rows.isRead(column))
+            return Status::failure(QStringLiteral("فيلد «%1» در جدول «%2» وجود ندارد").arg(field, kTable));
+    }
     // Checked before anything is stored: the sheet must be able to hold every line.
     if (rows.count() > XlsWriter::kMaxRows || request.fields.size() > XlsWriter::kMaxColumns)
         return Status::failure(QStringLiteral("فايل Excel بيش از %1 رديف و %2 ستون نمي‌پذيرد؛ %3 رديف انتخاب شده است")
@@ -113,7 +121,8 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
         }
     }
     // The separators and the copy of the amount: set-based, a batch of lines
-    // per statement.
+    // per statement. What they store is known, so the rows are not read
+    // again: writeFile() puts the same values in the sheet.
     const Dialect &d = m_db.dialect();
     QStringList sets;
     for (const QString &field : kCommaFields)
@@ -121,6 +130,7 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
     if (request.copyAmountToTotal)
         sets << d.quote(kTotal) + QStringLiteral(" = ") + d.quote(kAmount);
     constexpr int kBatch = 500;
+    qsizetype stored = 0;
     for (qsizetype from = 0; from < keys.size(); from += kBatch) {
         const QVariantList batch = keys.mid(from, kBatch);
         QStringList marks(batch.size(), QStringLiteral("?"));
@@ -131,29 +141,47 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
                                 .arg(d.quote(kTable), sets.join(QStringLiteral(", ")), d.quote(Schema::kKey),
                                      marks.join(QStringLiteral(", ")));
-        if (Status st = m_db.exec(sql, binds); !st.ok())
+        int affected = 0;
+        if (Status st = m_db.exec(sql, binds, {}, &affected); !st.ok())
             return storeFailed(st);
+        stored += affected;
     }
-    // The snapshot takes the stored values back (the transaction's own view).
-    if (Status st = rows.refresh(); !st.ok())
-        return storeFailed(st);
+    // A line deleted by another workstation since it was read would still
+    // be in the sheet: nothing is stored and the user reads again.
+    if (stored != keys.size())
+        return storeFailed(Status::failure(
+            QStringLiteral("%1 رديف از رديف‌هاي انتخاب شده در اين فاصله به وسيله كاربر ديگري حذف شده است؛ دوباره انتخاب كنيد")
+                .arg(keys.size() - stored)));
     return Status::success();
 }
 
 Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &request, const QString &fileName)
 {
-    QList<int> columns;
-    for (const QString &field : request.fields)
-        columns << rows.fieldIndex(field);
+    // Each sheet column: its record-set column, or a value the write-back stored.
+    struct Cell
+    {
+        int column;
+        bool comma;
+    };
+    QList<Cell> cells;
+    for (const QString &field : request.fields) {
+        if (kCommaFields.contains(field))
+            cells << Cell{-1, true};
+        else if (field == kTotal && request.copyAmountToTotal)
+            cells << Cell{rows.fieldIndex(kAmount), false};
+        else
+            cells << Cell{rows.fieldIndex(field), false};
+    }
     XlsWriter writer;
     writer.setNumberFormats(request.integerFormat, request.realFormat);
-    QVariantList cells;
-    cells.reserve(columns.size());
+    const QVariant comma(kComma);
+    QVariantList values;
+    values.reserve(cells.size());
     for (int r = 0; r < rows.count(); ++r) {
-        cells.clear();
-        for (int c : std::as_const(columns))
-            cells << rows.valueAt(r, c);
-        writer.addRow(cells);
+        values.clear();
+        for (const Cell &cell : std::as_const(cells))
+            values << (cell.comma ? comma : rows.valueAt(r, cell.column));
+        writer.addRow(values);
     }
     return writer.save(fileName);
 }

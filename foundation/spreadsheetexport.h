@@ -38,7 +38,14 @@ public:
 
     SpreadsheetExport(Database &db, const Clock &clock, FileOpener &opener);
 
+    // Reads the lines of request.filter and exports them.
     Status run(const Request &request);
+    // Exports the lines `rows` holds (an open record set of riz_seporde,
+    // filtered as the caller wants, with the request's fields, ID,
+    // sal_bestankari and mablagh_sep read). A widened year is posted
+    // through `rows`; the separators and the amount copy are stored by
+    // set-based statements and not read back into it.
+    Status run(const Request &request, RecordSet &rows);
     // The file written by the last successful run.
     const QString &writtenFile() const { return m_written; }
 

@@ -7,6 +7,9 @@
 #include "workstation.h"
 
 #include <QCalendar>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace HistoryTexts;
 
@@ -49,7 +52,7 @@ const TableDef &ChangeHistory::rowDef()
                               {text("date", 50), text("time", 8), text("user", 50), text("computer", 50),
                                text("table_name", 50), integer("row_id"), text("action_text", 10),
                                text("contract", 20), text("field", 50), text("old_value", 4000),
-                               text("new_value", 4000), integer("log_id"), integer("field_id"),
+                               text("new_value", 4000), integer("log_id"), integer("field_no"),
                                text("action", 10)}};
     return def;
 }
@@ -108,22 +111,11 @@ QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
 {
     const Dialect &d = m_ws.db().dialect();
     auto log = [&](const char *column) -> QString { return QStringLiteral("l.") + d.quote(QString::fromLatin1(column)); };
-    auto field = [&](const char *column) -> QString { return QStringLiteral("f.") + d.quote(QString::fromLatin1(column)); };
 
-    // The Persian action names are bound too: a literal would lose them on
-    // an engine that reads non-Unicode literals in its own code page.
-    QString actionCase = QStringLiteral("CASE");
-    for (Auditor::Action a : {Auditor::Action::Insert, Auditor::Action::Update, Auditor::Action::Delete}) {
-        actionCase += QStringLiteral(" WHEN %1 = ? THEN ?").arg(log("action"));
-        *binds << Auditor::actionName(a) << actionText(Auditor::actionName(a));
-    }
-    actionCase += QStringLiteral(" ELSE %1 END").arg(log("action"));
-
-    const QStringList columns{
-        log("date"),         timeOfDay(d, log("time")), log("user"),     log("computer"),  log("table_name"),
-        log("row_id"),       actionCase,                log("contract"), field("field"),   field("old_value"),
-        field("new_value"),  log("ID"),                 field("ID"),     log("action"),
-    };
+    // In the order open() reads them.
+    const QStringList columns{log("date"),     timeOfDay(d, log("time")), log("user"),   log("computer"),
+                              log("table_name"), log("row_id"),            log("contract"), log("ID"),
+                              log("action"),   log("changes")};
     QStringList where;
     auto require = [&](const QString &condition, const QVariant &value) {
         where << condition;
@@ -143,13 +135,11 @@ QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
         require(log("table_name") + QStringLiteral(" = ?"), c.rowTable);
         require(log("row_id") + QStringLiteral(" = ?"), c.rowId);
     }
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                  + QStringLiteral(" FROM %1 l LEFT JOIN %2 f ON %3 = %4")
-                        .arg(d.quote(QStringLiteral("audit_log")), d.quote(QStringLiteral("audit_field")),
-                             field("log_id"), log("ID"));
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + d.quote(QStringLiteral("audit_log")) + QStringLiteral(" l");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY %1, %2, %3").arg(log("time"), log("ID"), field("ID"));
+    sql += QStringLiteral(" ORDER BY %1, %2").arg(log("time"), log("ID"));
     return sql;
 }
 
@@ -161,7 +151,27 @@ Status ChangeHistory::open(const Criteria &criteria)
         return Status::failure(kNoHistory);
     QVariantList binds;
     const QString sql = selectSql(criteria, &binds);
-    auto rows = std::make_unique<RecordSet>(RecordSet::query(m_ws.db(), rowDef(), sql, binds));
+    // One grid row per changed field; a change without fields keeps one row.
+    QList<QList<QVariant>> grid;
+    const Status read = m_ws.db().exec(sql, binds, [&](const QSqlQuery &q) {
+        const QString action = q.value(8).toString();
+        const QList<QVariant> change{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
+                                     actionText(action), q.value(6)};
+        const QList<Auditor::FieldChange> fields = Auditor::decode(q.value(9).toString());
+        for (qsizetype i = 0; i < std::max<qsizetype>(fields.size(), 1); ++i) {
+            QList<QVariant> row = change;
+            if (i < fields.size())
+                row << fields[i].field << fields[i].oldValue << fields[i].newValue;
+            else
+                row << QString() << QString() << QString();
+            row << q.value(7) << int(i) << action;
+            grid << std::move(row);
+        }
+    });
+    if (!read.ok())
+        return read;
+    auto rows = std::make_unique<RecordSet>(RecordSet::inMemory(m_ws.db(), rowDef()));
+    rows->setRows(std::move(grid));
     if (Status st = rows->open(); !st.ok())
         return st;
     rows->first();

@@ -15,7 +15,8 @@ struct ReportPages;
 // its printed list and the tool: one row per changed field of each recorded
 // change (a change without fields, such as an insert of nothing or a
 // delete of an empty row, still has its one row), oldest first. Criteria
-// go to the database as bound values only.
+// go to the database as bound values only. audit_log has no index beside
+// its key (a save stays cheap), so each reading scans it.
 class ChangeHistory
 {
 public:
@@ -46,7 +47,7 @@ public:
     static inline const QString kOld = QStringLiteral("old_value");
     static inline const QString kNew = QStringLiteral("new_value");
     static inline const QString kLogId = QStringLiteral("log_id");
-    static inline const QString kFieldId = QStringLiteral("field_id");
+    static inline const QString kFieldNo = QStringLiteral("field_no"); // the field's place in its change
     static inline const QString kAction = QStringLiteral("action"); // as stored: insert, update, delete
 
     static inline const QString kTemplate = QStringLiteral("history_list");

@@ -9,7 +9,8 @@ inline const QString kCaption = QStringLiteral("تاريخچه تغييرات");
 inline const QString kReportHeading = QStringLiteral("گزارش تغييرات");
 
 inline const QString kNoHistory = QStringLiteral(
-    "اين پايگاه داده جدول هاي تاريخچه تغييرات را ندارد؛ براي ساختن آنها deposit-admin init را اجرا كنيد");
+    "اين پايگاه داده جدول تاريخچه تغييرات را ندارد يا شكل قديمي آن را دارد؛ براي ساختن يا به روز كردن آن "
+    "deposit-admin init را اجرا كنيد");
 inline const QString kFromAfterTo = QStringLiteral("«از تاريخ» بعد از «تا تاريخ» است");
 // %1: the box, %2: what was typed.
 inline const QString kBadDate =

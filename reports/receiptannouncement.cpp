@@ -103,10 +103,9 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
     out.path = request.path;
     out.integerFormat = kIntegerFormat;
     out.realFormat = kRealFormat;
-    const Status exported = m_export.run(out);
-    // The export stored its fixed values (or nothing) through rows of its
-    // own. These rows keep the lines as selected (the separators and the
-    // widened year are not shown); the next accept reads them again.
+    // The lines just read are the ones exported: they are not read again.
+    // Afterwards they show a widened year; the separators stay as read.
+    const Status exported = m_export.run(out, m_rows);
     m_rows.first();
     if (!exported.ok())
         return fail(exported);

@@ -33,7 +33,9 @@ Status Workstation::connect()
     if (Status st = m_db->open(); !st.ok())
         return st;
     QStringList missing = m_db->missingTables();
-    const bool history = std::none_of(missing.begin(), missing.end(), Schema::isOptional);
+    // A history in an earlier form is not written to until the set-up tool
+    // has brought it up to date: the screen says what to run.
+    const bool history = std::none_of(missing.begin(), missing.end(), Schema::isOptional) && Auditor::isKept(*m_db);
     missing.removeIf(Schema::isOptional);
     if (!missing.isEmpty())
         return Status::failure(QStringLiteral("پايگاه داده «%1» جدول هاي سيستم سپرده را ندارد (%2)؛ "

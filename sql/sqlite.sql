@@ -140,7 +140,7 @@ CREATE TABLE "riz_seporde" (
 );
 
 CREATE TABLE "audit_log" (
-    "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "ID" INTEGER PRIMARY KEY,
     "user" VARCHAR(50),
     "computer" VARCHAR(50),
     "date" VARCHAR(50),
@@ -148,20 +148,15 @@ CREATE TABLE "audit_log" (
     "table_name" VARCHAR(50),
     "row_id" INTEGER,
     "action" VARCHAR(10),
-    "contract" VARCHAR(20)
-);
-
-CREATE TABLE "audit_field" (
-    "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "log_id" INTEGER,
-    "field" VARCHAR(50),
-    "old_value" VARCHAR(4000),
-    "new_value" VARCHAR(4000)
+    "contract" VARCHAR(20),
+    "changes" VARCHAR(100000)
 );
 
 CREATE INDEX "ix_riz_seporde_contract" ON "riz_seporde" ("gharardad", "onvan_sherkat");
 
 CREATE INDEX "ix_riz_seporde_tarikh" ON "riz_seporde" ("tarikh");
+
+CREATE INDEX "ix_riz_seporde_company" ON "riz_seporde" ("onvan_sherkat");
 
 CREATE INDEX "ix_riz_seporde_tik" ON "riz_seporde" ("tik");
 
@@ -174,11 +169,3 @@ CREATE INDEX "ix_user2_user" ON "user2" ("user");
 CREATE INDEX "ix_sherkat_cod" ON "sherkat" ("cod_sherkat");
 
 CREATE INDEX "ix_user_pas_name" ON "user_pas" ("user name");
-
-CREATE INDEX "ix_audit_log_row" ON "audit_log" ("table_name", "row_id");
-
-CREATE INDEX "ix_audit_log_date" ON "audit_log" ("date");
-
-CREATE INDEX "ix_audit_log_contract" ON "audit_log" ("contract");
-
-CREATE INDEX "ix_audit_field_log" ON "audit_field" ("log_id");

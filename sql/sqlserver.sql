@@ -148,20 +148,15 @@ CREATE TABLE [audit_log] (
     [table_name] NVARCHAR(50),
     [row_id] INT,
     [action] NVARCHAR(10),
-    [contract] NVARCHAR(20)
-);
-
-CREATE TABLE [audit_field] (
-    [ID] INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
-    [log_id] INT,
-    [field] NVARCHAR(50),
-    [old_value] NVARCHAR(4000),
-    [new_value] NVARCHAR(4000)
+    [contract] NVARCHAR(20),
+    [changes] NVARCHAR(MAX)
 );
 
 CREATE INDEX [ix_riz_seporde_contract] ON [riz_seporde] ([gharardad], [onvan_sherkat]);
 
 CREATE INDEX [ix_riz_seporde_tarikh] ON [riz_seporde] ([tarikh]);
+
+CREATE INDEX [ix_riz_seporde_company] ON [riz_seporde] ([onvan_sherkat]);
 
 CREATE INDEX [ix_riz_seporde_tik] ON [riz_seporde] ([tik]);
 
@@ -174,11 +169,3 @@ CREATE INDEX [ix_user2_user] ON [user2] ([user]);
 CREATE INDEX [ix_sherkat_cod] ON [sherkat] ([cod_sherkat]);
 
 CREATE INDEX [ix_user_pas_name] ON [user_pas] ([user name]);
-
-CREATE INDEX [ix_audit_log_row] ON [audit_log] ([table_name], [row_id]);
-
-CREATE INDEX [ix_audit_log_date] ON [audit_log] ([date]);
-
-CREATE INDEX [ix_audit_log_contract] ON [audit_log] ([contract]);
-
-CREATE INDEX [ix_audit_field_log] ON [audit_field] ([log_id]);

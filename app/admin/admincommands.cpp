@@ -1,6 +1,7 @@
 #include "admincommands.h"
 
 #include "ageingcommand.h"
+#include "audit.h"
 #include "clock.h"
 #include "database.h"
 #include "demodata.h"
@@ -161,10 +162,15 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
     int created = 0;
     if (Status st = db.createSchema(&created); !st.ok())
         return fail(err, st.message());
-    if (created == 0)
-        out << "The database " << db.describe() << " already holds every table; nothing was changed." << Qt::endl;
-    else
+    bool upgraded = false;
+    if (Status st = Auditor::upgradeStore(db, &upgraded); !st.ok())
+        return fail(err, st.message());
+    if (created > 0)
         out << "Created " << created << " table(s) in " << db.describe() << "." << Qt::endl;
+    if (upgraded)
+        out << "The change history in " << db.describe() << " was brought into its current form." << Qt::endl;
+    if (created == 0 && !upgraded)
+        out << "The database " << db.describe() << " already holds every table; nothing was changed." << Qt::endl;
     return 0;
 }
 

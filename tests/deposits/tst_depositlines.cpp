@@ -2,6 +2,7 @@
 #include "depositlines.h"
 #include "depositoffice.h"
 #include "linestexts.h"
+#include "testdatabase.h"
 #include "workstation.h"
 
 #include <QtTest>
@@ -259,7 +260,7 @@ private Q_SLOTS:
         auto lines = opened(LineKind::Deposit);
         QVERIFY(m_office->ws().keepsHistory());
         // The change history cannot be written: the line must not be either.
-        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        QVERIFY(breakHistoryWrites(m_office->db()) >= 0);
         QVERIFY(lines->beginNew().ok());
         LineEntry e;
         e.date = QStringLiteral("1393/02/05");

@@ -7,6 +7,7 @@
 #include "reportbook.h"
 #include "reportfonts.h"
 #include "reportpages.h"
+#include "testdatabase.h"
 #include "workstation.h"
 
 #include <QBuffer>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         addCase();
         QVERIFY(m_office->ws().keepsHistory());
         // The history of the second write cannot be stored: nothing stays.
-        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        QVERIFY(breakHistoryWrites(m_office->db()) >= 0);
         RefundSheetData data;
         const Status st = RefundSheet(m_office->ws().db()).compute(lineL(), &data);
         QVERIFY(!st.ok());

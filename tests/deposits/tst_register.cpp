@@ -3,6 +3,7 @@
 #include "depositoffice.h"
 #include "register.h"
 #include "registertexts.h"
+#include "testdatabase.h"
 #include "workstation.h"
 
 #include <QtTest>
@@ -287,9 +288,9 @@ private Q_SLOTS:
         type(*reg, {{QStringLiteral("gharardad"), QStringLiteral("67")},
                     {QStringLiteral("tozihat"), QStringLiteral("تمديد")}});
         QVERIFY(m_office->ws().keepsHistory());
-        const int logged = m_office->count(QStringLiteral("audit_log"));
         // The change history cannot be written: the change must not be either.
-        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        const int logged = breakHistoryWrites(m_office->db());
+        QVERIFY(logged >= 0);
 
         const Register::SaveResult r = reg->save();
         QVERIFY(!r.saved);

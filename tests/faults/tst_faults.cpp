@@ -117,7 +117,7 @@ private:
         if (!db)
             return {QStringLiteral("<no connection>")};
         QStringList out;
-        for (const char *table : {"seporde", "riz_seporde", "audit_log", "audit_field"}) {
+        for (const char *table : {"seporde", "riz_seporde", "audit_log"}) {
             out << QString::fromLatin1(table);
             const Status st = db->exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)), {},
                                        [&](const QSqlQuery &q) {
@@ -216,16 +216,14 @@ private:
 
     static void singleRowCuts()
     {
-        cutRows({{"ended while idle", Cut::Idle},
-                 {"server restarted", Cut::Restart},
-                 {"ended writing the row", Cut::Row},
+        cutRows({{"ended writing the row", Cut::Row},
                  {"ended writing its history", Cut::History},
                  {"ended at commit", Cut::Commit}});
     }
 
-    // Work that begins with a read: a connection cut while idle is found
-    // by that read, which is asked again on a new connection (see
-    // idleCutHealsOnTheFirstRead), so only cuts in the middle can fail it.
+    // A connection cut while idle is found by the first read or BEGIN of
+    // the next piece of work, which is asked again on a new connection
+    // (see idleCutCostsNothing), so only cuts in the middle can fail it.
     static void multiRowCuts()
     {
         cutRows({{"ended at the second row", Cut::Row},
@@ -244,6 +242,19 @@ private:
                 {QStringLiteral("t_gharardad"), QStringLiteral("1393/02/05")},
                 {QStringLiteral("onvan_sherkat"), QStringLiteral("شركت ساختماني نمونه")},
                 {QStringLiteral("mozo_gharardad"), QStringLiteral("آسفالت")}};
+    }
+
+    // Opens the register and types a new contract into it, unsaved.
+    static bool typeNewContract(Register &reg)
+    {
+        if (!reg.open().ok() || !reg.beginNew().ok())
+            return false;
+        const QHash<QString, QString> typed = registerTexts();
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            if (!reg.setText(it.key(), it.value()).ok())
+                return false;
+        }
+        return true;
     }
 
     static void checkTyped(const Register &reg, const QHash<QString, QString> &typed)
@@ -297,11 +308,8 @@ private Q_SLOTS:
         QVERIFY(setUp());
         ServerStopped server;
         Register reg(m_office->ws());
-        QVERIFY(reg.open().ok());
-        QVERIFY(reg.beginNew().ok());
+        QVERIFY(typeNewContract(reg));
         const QHash<QString, QString> typed = registerTexts();
-        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-            QVERIFY(reg.setText(it.key(), it.value()).ok());
         const QStringList before = snapshot();
         const Status armed = prepareCut(Cut(cut), QStringLiteral("seporde"), 1, server);
         QVERIFY2(armed.ok(), qPrintable(armed.message()));
@@ -412,10 +420,10 @@ private Q_SLOTS:
         QCOMPARE(again.rows().count(), 3);
     }
 
-    // A cut while nobody worked costs nothing: the first read of the next
-    // piece of work reconnects and everything is stored once.
-    void idleCutHealsOnTheFirstRead_data() { idleCuts(); }
-    void idleCutHealsOnTheFirstRead()
+    // A cut while nobody worked costs nothing: the first read, or the
+    // BEGIN of the next save, reconnects and everything is stored once.
+    void idleCutCostsNothing_data() { idleCuts(); }
+    void idleCutCostsNothing()
     {
         QFETCH(int, cut);
         REQUIRE_CONTROL(Cut(cut));
@@ -447,6 +455,17 @@ private Q_SLOTS:
         QCOMPARE(receipt.accept(export_), ReceiptAnnouncement::Outcome::Exported);
         QVERIFY(QFile::exists(SpreadsheetExport::fileNameFor(path)));
         QCOMPARE(countLines(QStringLiteral("a = ','")), 3);
+
+        // And a save that starts with its BEGIN, the screen's reading done before the cut.
+        Register reg(m_office->ws());
+        QVERIFY(typeNewContract(reg));
+        QVERIFY(prepareCut(Cut(cut), QString(), 0, server).ok());
+        const Register::SaveResult saved = reg.save();
+        QVERIFY2(saved.saved, qPrintable(saved.error + saved.notice));
+        QCOMPARE(reg.mode(), Register::Mode::Browse);
+        Register again(m_office->ws());
+        QVERIFY(again.open().ok());
+        QCOMPARE(again.rows().count(), 1);
         QVERIFY(m_office->messages.texts().isEmpty());
     }
 
@@ -615,11 +634,8 @@ private Q_SLOTS:
         REQUIRE_CONTROL(Cut::Restart);
         QVERIFY(setUp());
         Register reg(m_office->ws());
-        QVERIFY(reg.open().ok());
-        QVERIFY(reg.beginNew().ok());
+        QVERIFY(typeNewContract(reg));
         const QHash<QString, QString> typed = registerTexts();
-        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-            QVERIFY(reg.setText(it.key(), it.value()).ok());
         ServerStopped server;
         QVERIFY(server.stop());
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -16,26 +16,21 @@ private:
                             QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
     }};
 
-    // "action table id contract: field old>new; ..." per change, oldest first.
+    // "action table id contract user date: field old>new; ..." per change, oldest first.
     QStringList history(Database &db)
     {
         QStringList out;
-        QList<int> ids;
-        (void)db.exec(QStringLiteral("SELECT \"ID\", action, table_name, row_id, contract, \"user\", date FROM audit_log ORDER BY \"ID\""), {},
-                      [&](const QSqlQuery &q) {
-                          ids << q.value(0).toInt();
-                          out << QStringLiteral("%1 %2 %3 %4 %5 %6:")
-                                     .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                          q.value(4).toString(), q.value(5).toString(), q.value(6).toString());
+        (void)db.exec(QStringLiteral("SELECT action, table_name, row_id, contract, \"user\", date, changes FROM audit_log "
+                                     "ORDER BY \"ID\""),
+                      {}, [&](const QSqlQuery &q) {
+                          QStringList fields;
+                          for (const Auditor::FieldChange &c : Auditor::decode(q.value(6).toString()))
+                              fields << c.field + u' ' + c.oldValue + u'>' + c.newValue;
+                          out << QStringLiteral("%1 %2 %3 %4 %5 %6: %7")
+                                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                          q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                          fields.join(QStringLiteral("; ")));
                       });
-        for (int i = 0; i < ids.size(); ++i) {
-            QStringList fields;
-            (void)db.exec(QStringLiteral("SELECT field, old_value, new_value FROM audit_field WHERE log_id = ? ORDER BY \"ID\""),
-                          {ids[i]}, [&](const QSqlQuery &q) {
-                              fields << q.value(0).toString() + u' ' + q.value(1).toString() + u'>' + q.value(2).toString();
-                          });
-            out[i] += u' ' + fields.join(QStringLiteral("; "));
-        }
         return out;
     }
 
@@ -111,7 +106,8 @@ private Q_SLOTS:
 
     void failedHistoryUndoesTheChange()
     {
-        QVERIFY(m_t->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
+        const int logged = breakHistoryWrites(m_t->db());
+        QCOMPARE(logged, 0);
         RecordSet types(m_t->db(), QStringLiteral("noe_seporde"));
         QVERIFY(types.open().ok());
         QVERIFY(types.append().ok());
@@ -121,7 +117,9 @@ private Q_SLOTS:
         QVERIFY(m_t->db().exec(QStringLiteral("SELECT COUNT(*) FROM noe_seporde"), {},
                                [&](const QSqlQuery &q) { rows = q.value(0).toInt(); }).ok());
         QCOMPARE(rows, 0);
-        QCOMPARE(history(m_t->db()).size(), 0);
+        QVERIFY(m_t->db().exec(QStringLiteral("SELECT COUNT(*) FROM audit_log"), {},
+                               [&](const QSqlQuery &q) { rows = q.value(0).toInt(); }).ok());
+        QCOMPARE(rows, logged);
     }
 
     void unauditedTablesWriteNothing()
@@ -167,6 +165,99 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 1);
         QVERIFY2(all[0].contains(QStringLiteral("mozo_gharardad آسفالت>")), qPrintable(all[0]));
         QVERIFY2(all[0].contains(QStringLiteral("onvan_sherkat نمونه>")), qPrintable(all[0]));
+    }
+
+    void storedChangesReadBack_data()
+    {
+        QTest::addColumn<QString>("oldValue");
+        QTest::addColumn<QString>("newValue");
+        QTest::newRow("persian with arabic-form letters") << QStringLiteral("شركت ي ك") << QStringLiteral("شرکت ی ک");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("a\"b\\c'") << QStringLiteral("\\\"\\");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("a\nb\tc\r") << QStringLiteral("\u0001\u001f");
+        QTest::newRow("empty to text") << QString() << QStringLiteral("x");
+        QTest::newRow("text that looks like the stored form") << QStringLiteral("[{\"field\":\"a\"}]")
+                                                              << QStringLiteral("]},{");
+    }
+
+    void storedChangesReadBack()
+    {
+        QFETCH(QString, oldValue);
+        QFETCH(QString, newValue);
+        const QList<Auditor::FieldChange> changes{{QStringLiteral("tozihat"), oldValue, newValue},
+                                                  {QStringLiteral("gharardad"), newValue, oldValue}};
+        const QList<Auditor::FieldChange> back = Auditor::decode(Auditor::encode(QStringLiteral("seporde"), changes));
+        QCOMPARE(back.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(back[i].field, changes[i].field);
+            QCOMPARE(back[i].oldValue, changes[i].oldValue);
+            QCOMPARE(back[i].newValue, changes[i].newValue);
+        }
+        // A text that is not the stored form is shown as it stands, never dropped.
+        const QList<Auditor::FieldChange> odd = Auditor::decode(QStringLiteral("not a list"));
+        QCOMPARE(odd.size(), 1);
+        QCOMPARE(odd[0].newValue, QStringLiteral("not a list"));
+    }
+
+    // A database whose history was kept one row per changed field is brought
+    // into the current form by the set-up tool, nothing lost.
+    void earlierHistoryFormIsUpgraded()
+    {
+        Database &db = m_t->db();
+        const Dialect &d = db.dialect();
+        const TableDef oldLog{QStringLiteral("audit_log"),
+                              {{QStringLiteral("ID"), FieldType::Key, 0}, {QStringLiteral("user"), FieldType::Text, 50},
+                               {QStringLiteral("computer"), FieldType::Text, 50},
+                               {QStringLiteral("date"), FieldType::Text, 50},
+                               {QStringLiteral("time"), FieldType::DateTime, 0},
+                               {QStringLiteral("table_name"), FieldType::Text, 50},
+                               {QStringLiteral("row_id"), FieldType::Integer, 0},
+                               {QStringLiteral("action"), FieldType::Text, 10},
+                               {QStringLiteral("contract"), FieldType::Text, 20}}};
+        const TableDef oldField{QStringLiteral("audit_field"),
+                                {{QStringLiteral("ID"), FieldType::Key, 0}, {QStringLiteral("log_id"), FieldType::Integer, 0},
+                                 {QStringLiteral("field"), FieldType::Text, 50},
+                                 {QStringLiteral("old_value"), FieldType::Text, 4000},
+                                 {QStringLiteral("new_value"), FieldType::Text, 4000}}};
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE audit_log")).ok());
+        QVERIFY(db.exec(d.createTable(oldLog)).ok());
+        QVERIFY(db.exec(d.createTable(oldField)).ok());
+        QVERIFY(db.exec(d.createIndex({QStringLiteral("ix_audit_log_row"), QStringLiteral("audit_log"),
+                                       {QStringLiteral("table_name"), QStringLiteral("row_id")}}))
+                    .ok());
+        QVERIFY(db.exec(d.createIndex({QStringLiteral("ix_audit_field_log"), QStringLiteral("audit_field"),
+                                       {QStringLiteral("log_id")}}))
+                    .ok());
+        const QString log = QStringLiteral("INSERT INTO audit_log (\"user\", date, table_name, row_id, action, contract) "
+                                           "VALUES ('علي', '1404/01/05', ?, ?, ?, '7')");
+        QVERIFY(db.exec(log, {QStringLiteral("seporde"), 1, QStringLiteral("insert")}).ok());
+        QVERIFY(db.exec(log, {QStringLiteral("user_pas"), 2, QStringLiteral("update")}).ok());
+        QVERIFY(db.exec(log, {QStringLiteral("seporde"), 1, QStringLiteral("delete")}).ok());
+        const QString field = QStringLiteral("INSERT INTO audit_field (log_id, field, old_value, new_value) VALUES (?, ?, ?, ?)");
+        QVERIFY(db.exec(field, {1, QStringLiteral("gharardad"), QString(), QStringLiteral("7")}).ok());
+        QVERIFY(db.exec(field, {2, QStringLiteral("password"), Auditor::kHidden, Auditor::kHidden}).ok());
+        QVERIFY(db.exec(field, {1, QStringLiteral("tozihat"), QString(), QStringLiteral("it's \"new\"")}).ok());
+        QVERIFY(!Auditor::isKept(db));
+
+        bool upgraded = false;
+        QVERIFY(Auditor::upgradeStore(db, &upgraded).ok());
+        QVERIFY(upgraded);
+        QVERIFY(Auditor::isKept(db));
+        QVERIFY(db.missingTables().isEmpty());
+        QCOMPARE(history(db), (QStringList{
+                                  QStringLiteral("insert seporde 1 7 علي 1404/01/05: gharardad >7; tozihat >it's \"new\""),
+                                  QStringLiteral("update user_pas 2 7 علي 1404/01/05: password %1>%1").arg(Auditor::kHidden),
+                                  QStringLiteral("delete seporde 1 7 علي 1404/01/05: ")}));
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1 FROM audit_field")).ok());
+        // New changes go in the current form; a second run changes nothing.
+        RecordSet types(db, QStringLiteral("noe_seporde"));
+        QVERIFY(types.open().ok());
+        QVERIFY(types.append().ok());
+        QVERIFY(types.setValue(QStringLiteral("cod"), 3).ok());
+        QVERIFY(types.post().ok());
+        QCOMPARE(history(db).size(), 4);
+        QVERIFY(Auditor::upgradeStore(db, &upgraded).ok());
+        QVERIFY(!upgraded);
+        QCOMPARE(history(db).size(), 4);
     }
 
     void twoWorkstationsBothRecorded()

@@ -330,6 +330,32 @@ private Q_SLOTS:
         verifyNothingStored();
     }
 
+    // Lines handed over by the caller: one deleted by another workstation
+    // since they were read must not stay in a sheet of lines "stored".
+    void lineDeletedSinceRead()
+    {
+        RecordSet rows(m_t->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(rows.open().ok());
+        QVERIFY(rows.setFilter(kFilter).ok());
+        QCOMPARE(rows.count(), 5);
+        auto other = m_t->connectAgain();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("DELETE FROM riz_seporde WHERE \"ID\" = 3")).ok());
+
+        SpreadsheetExport exporter(m_t->db(), *m_clock, m_opener);
+        const Status st = exporter.run(request(path(QStringLiteral("letter"))), rows);
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("حذف شده")), qPrintable(st.message()));
+        QVERIFY(!m_t->db().inTransaction());
+        for (int id : {1, 2, 4, 5}) {
+            for (const QString &comma : kCommas)
+                QVERIFY2(stored(id, comma).isNull(), qPrintable(QStringLiteral("line %1 %2").arg(id).arg(comma)));
+        }
+        QCOMPARE(stored(2, QStringLiteral("sal_bestankari")).toLongLong(), 10);
+        QVERIFY(allFiles().isEmpty());
+        QVERIFY(m_opener.opened.isEmpty());
+    }
+
     void unknownField()
     {
         SpreadsheetExport::Request r = request(path(QStringLiteral("letter")));

@@ -10,6 +10,7 @@
 #include "recordsetmodel.h"
 #include "reportbook.h"
 #include "reportpages.h"
+#include "testdatabase.h"
 #include "workstation.h"
 
 #include <QComboBox>
@@ -229,7 +230,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("breakWith");
         QTest::newRow("row deleted elsewhere") << QStringLiteral("DELETE FROM riz_seporde");
-        QTest::newRow("history field table gone") << QStringLiteral("DROP TABLE audit_field");
+        QTest::newRow("history writes refused") << QString(); // breakHistoryWrites()
     }
 
     void failedChangeLeavesNoHistory()
@@ -240,11 +241,14 @@ private Q_SLOTS:
         RecordSet rows(ws().db(), QStringLiteral("riz_seporde"));
         QVERIFY(rows.open().ok());
         QVERIFY(rows.locate(QStringLiteral("ID"), id));
-        const int before = logCount();
-        QCOMPARE(before, 1);
+        QCOMPARE(logCount(), 1);
         std::unique_ptr<Database> other = m_office->data().connectAgain();
         QVERIFY(other);
-        QVERIFY(other->exec(breakWith).ok());
+        if (breakWith.isEmpty())
+            QCOMPARE(breakHistoryWrites(*other), 1);
+        else
+            QVERIFY(other->exec(breakWith).ok());
+        const int before = logCount();
         QVERIFY(rows.edit().ok());
         QVERIFY(rows.setValue(QStringLiteral("mablagh_sep"), 7).ok());
         QVERIFY(!rows.post().ok());
@@ -423,7 +427,6 @@ private Q_SLOTS:
     // works, and the history says what is missing.
     void databaseWithoutHistory()
     {
-        QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_field")).ok());
         QVERIFY(m_office->db().exec(QStringLiteral("DROP TABLE audit_log")).ok());
         ScriptedMessages messages;
         QString why;

@@ -130,14 +130,22 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Secret77")));
     }
 
+    void olderDatabaseWithoutHistoryStillStarts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no history table") << QStringLiteral("DROP TABLE audit_log");
+        QTest::newRow("history in an earlier form") << QStringLiteral("ALTER TABLE audit_log DROP COLUMN changes");
+    }
+
     void olderDatabaseWithoutHistoryStillStarts()
     {
+        QFETCH(QString, change);
         write(m_dir.filePath(QStringLiteral("id.txt")), "local");
         makeDatabase(true, QStringLiteral("95"));
         {
             Database db{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
             QVERIFY(db.open().ok());
-            QVERIFY(db.exec(QStringLiteral("DROP TABLE audit_field")).ok());
+            QVERIFY(db.exec(change).ok());
         }
         Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
         StartupWindow window(ws);

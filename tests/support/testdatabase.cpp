@@ -89,3 +89,15 @@ TestDatabase::~TestDatabase()
             (void)admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_dropName + QStringLiteral(" WITH (FORCE)"));
     }
 }
+
+int breakHistoryWrites(Database &db)
+{
+    if (!db.exec(QStringLiteral("ALTER TABLE audit_log RENAME COLUMN changes TO changes_refused")).ok())
+        return -1;
+    int rows = -1;
+    if (!db.exec(QStringLiteral("SELECT COUNT(*) FROM audit_log"), {},
+                 [&](const QSqlQuery &q) { rows = q.value(0).toInt(); })
+             .ok())
+        return -1;
+    return rows;
+}

@@ -35,3 +35,8 @@ private:
     std::unique_ptr<Database> m_db;
     QString m_dropName;
 };
+
+// Makes every later change-history write fail as a database error would, on
+// any engine, while audit_log can still be counted: its `changes` column
+// is renamed. Returns how many rows audit_log holds, or -1.
+int breakHistoryWrites(Database &db);
