@@ -1,11 +1,18 @@
+#include "amount.h"
 #include "audit.h"
+#include "clock.h"
 #include "database.h"
+#include "depositlines.h"
 #include "localzone.h"
+#include "messages.h"
 #include "recordset.h"
+#include "workstation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -28,6 +35,11 @@
 // the medians of the rounds are printed with the ratio to the baseline.
 // Target: under 10 % slower.
 //
+// The same comparison for what a user calls a save: the deposit lines
+// screen storing a changed amount of one line of a ten-line contract
+// (checks, the post, reading the contract's lines again, the total), with
+// the workstation's own history on and off.
+//
 // On a disk every commit waits for its fsync and that wait dominates; with
 // --dir /dev/shm (memory) what remains is the program's own work per save.
 
@@ -41,7 +53,23 @@ QTextStream &out()
     return stream;
 }
 
-enum class Variant { Plain, Audited, PlainInTransaction, HistoryRowsAlone };
+enum class Variant { Plain, Audited, PlainInTransaction, HistoryRowsAlone, ScreenPlain, ScreenAudited };
+
+bool isScreen(Variant v)
+{
+    return v == Variant::ScreenPlain || v == Variant::ScreenAudited;
+}
+
+// The deposit lines screen of one contract on its own workstation.
+struct Screen
+{
+    Workstation *ws = nullptr;
+    DepositLines *lines = nullptr;
+    const Auditor *history = nullptr; // the workstation's own
+};
+
+const QString kScreenContract = QStringLiteral("2000/1");
+const QString kScreenCompany = QStringLiteral("شركت ساختماني 1");
 
 const char *nameOf(Variant v)
 {
@@ -50,6 +78,8 @@ const char *nameOf(Variant v)
     case Variant::Audited: return "with history";
     case Variant::PlainInTransaction: return "no history, own transaction";
     case Variant::HistoryRowsAlone: return "history rows alone";
+    case Variant::ScreenPlain: return "lines screen save, no history";
+    case Variant::ScreenAudited: return "lines screen save, history";
     }
     return "";
 }
@@ -59,6 +89,28 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// Saves a new amount into the screen's lines in turn, `edits` times.
+std::optional<double> runScreenSaves(Screen &screen, bool audited, int edits, qlonglong *value)
+{
+    screen.ws->db().setAuditor(audited ? screen.history : nullptr);
+    DepositLines &lines = *screen.lines;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < edits; ++i) {
+        lines.rows().setPosition(i % lines.rows().count());
+        LineEntry entry = lines.currentEntry();
+        entry.amount = Amount::format(++*value);
+        const DepositLines::SaveResult r = lines.save(entry);
+        if (!r.saved) {
+            out() << "screen save failed: " << r.error << r.notice << Qt::endl;
+            return std::nullopt;
+        }
+    }
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    screen.ws->db().setAuditor(screen.history);
+    return elapsed;
 }
 
 // Runs `edits` edits and posts over the lines, cycling; returns the milliseconds taken.
@@ -172,6 +224,18 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+        // The screen's contract: ten deposit lines.
+        for (int i = 0; i < 10; ++i) {
+            Status st = db.exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, onvan_sherkat, tarikh, tozihat, "
+                                               "mablagh_sep, sep_est, sh_bestankari, sal_bestankari) "
+                                               "VALUES (?, ?, '1404/01/15', ?, ?, 1, 500, 1404)"),
+                                {kScreenContract, kScreenCompany, QStringLiteral("سپرده حسن انجام كار"),
+                                 qlonglong(2000000 + i)});
+            if (!st.ok()) {
+                out() << st.message() << Qt::endl;
+                return 1;
+            }
+        }
         if (Status st = tx.commit(); !st.ok()) {
             out() << st.message() << Qt::endl;
             return 1;
@@ -182,16 +246,54 @@ int main(int argc, char **argv)
                             QDateTime::currentDateTime()};
     });
 
+    // A workstation over the same file, as the program makes it, with the
+    // lines screen open on the ten-line contract.
+    auto writeFile = [&](const char *name, const QByteArray &bytes) {
+        QFile f(temp->filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    if (!writeFile("id.txt", "b")
+        || !writeFile("server.txt", (QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db")).toUtf8())) {
+        out() << "cannot write the site files" << Qt::endl;
+        return 1;
+    }
+    SiteSettings settings;
+    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QStringLiteral("bench"),
+                      QStringLiteral("image.txt")});
+    const SystemClock clock;
+    ScriptedMessages messages;
+    Workstation ws(clock, messages, settings, QDir(temp->path()));
+    std::optional<DepositLines> screenLines; // made once the workstation is connected
+    Screen screen{&ws, nullptr, nullptr};
+    {
+        Status st = ws.readSite();
+        if (st.ok())
+            st = ws.connect();
+        if (st.ok()) {
+            screen.lines = &screenLines.emplace(ws);
+            st = screen.lines->open(LineKind::Deposit, {kScreenContract, kScreenCompany, QString(), QString()});
+        }
+        if (!st.ok() || !ws.keepsHistory() || screen.lines->rows().count() != 10) {
+            out() << "cannot open the lines screen: " << st.message() << Qt::endl;
+            return 1;
+        }
+        screen.history = ws.db().auditor();
+    }
+
+    qlonglong value = 0;
     out() << "audit_bench: " << edits << " single-row edits of riz_seporde per variant, in " << rounds
           << " rounds of " << perRound << ", " << lineCount << " lines, SQLite file (WAL, synchronous=FULL) in " << temp->path() << Qt::endl;
 
-    const QList<Variant> variants{Variant::Plain, Variant::Audited, Variant::PlainInTransaction,
-                                  Variant::HistoryRowsAlone};
+    const QList<Variant> variants{Variant::Plain,        Variant::Audited,     Variant::PlainInTransaction,
+                                  Variant::HistoryRowsAlone, Variant::ScreenPlain, Variant::ScreenAudited};
+    auto run = [&](Variant v, int count) {
+        return isScreen(v) ? runScreenSaves(screen, v == Variant::ScreenAudited, count, &value)
+                           : runEdits(db, auditor, v, count, &value);
+    };
     QHash<int, QList<double>> times;
-    qlonglong value = 0;
     // A warm-up round, not counted.
     for (Variant v : variants) {
-        if (!runEdits(db, auditor, v, std::min(edits, 200), &value))
+        if (!run(v, std::min(edits, 200)))
             return 1;
     }
     for (int r = 0; r < rounds; ++r) {
@@ -201,7 +303,7 @@ int main(int argc, char **argv)
             std::reverse(order.begin(), order.end());
         QStringList line;
         for (Variant v : std::as_const(order)) {
-            const std::optional<double> ms = runEdits(db, auditor, v, perRound, &value);
+            const std::optional<double> ms = run(v, perRound);
             if (!ms)
                 return 1;
             times[int(v)] << *ms;
@@ -240,16 +342,25 @@ int main(int argc, char **argv)
     out() << Qt::endl << "WAL frames of " << pageSize << " bytes written per save:";
     for (Variant v : variants) {
         (void)db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, [](const QSqlQuery &) {});
-        if (!runEdits(db, auditor, v, perRound, &value))
+        if (!run(v, perRound))
             return 1;
         const double frames = double(QFileInfo(walPath).size()) / (pageSize + 24) / perRound;
         out() << " " << nameOf(v) << " " << QString::number(frames, 'f', 1) << (v == variants.last() ? "" : ",");
     }
     out() << Qt::endl;
 
+    // What the last screen save recorded: the fields it changed.
+    (void)db.exec(QStringLiteral("SELECT changes FROM audit_log ORDER BY \"ID\" DESC LIMIT 1"), {},
+                  [](const QSqlQuery &q) { out() << "the last screen save recorded: " << q.value(0).toString() << Qt::endl; });
+
     const double ratio = base > 0 ? median(times[int(Variant::Audited)]) / base : 0;
+    const double screenBase = median(times[int(Variant::ScreenPlain)]);
+    const double screenRatio = screenBase > 0 ? median(times[int(Variant::ScreenAudited)]) / screenBase : 0;
     out() << Qt::endl
-          << "with history / baseline: " << QString::number(ratio, 'f', 3) << " (target under "
-          << QString::number(kTarget, 'f', 2) << "): " << (ratio < kTarget ? "met" : "NOT met") << Qt::endl;
+          << "record set post, with history / baseline: " << QString::number(ratio, 'f', 3) << " (target under "
+          << QString::number(kTarget, 'f', 2) << "): " << (ratio < kTarget ? "met" : "NOT met") << Qt::endl
+          << "lines screen save, with history / without: " << QString::number(screenRatio, 'f', 3)
+          << " (target under " << QString::number(kTarget, 'f', 2) << "): " << (screenRatio < kTarget ? "met" : "NOT met")
+          << Qt::endl;
     return 0;
 }

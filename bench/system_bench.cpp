@@ -319,10 +319,9 @@ void openingFigures(Workstation &ws, int rounds)
     QList<double> stepped;
     for (int i = 0; i < rounds; ++i)
         stepped << steppedOnly(ws.db().handle(), QStringLiteral("SELECT * FROM seporde"));
-    out() << "  " << r.rows().count() << " contracts; of the register's " << fixed(median(reg), 0, 1)
-          << " ms: SQLite stepping " << fixed(median(stepped), 0, 1) << " ms, reading the values out "
-          << fixed(median(bare) - median(stepped), 0, 1) << " ms, the record set's own rows "
-          << fixed(median(reg) - median(bare), 0, 1) << " ms" << Qt::endl;
+    out() << "  " << r.rows().count() << " contracts; the register " << fixed(median(reg), 0, 1)
+          << " ms; for comparison, SELECT * through the Qt driver: rows stepped only " << fixed(median(stepped), 0, 1)
+          << " ms, every value read " << fixed(median(bare), 0, 1) << " ms" << Qt::endl;
     record(QStringLiteral("open the register"), median(reg), median(bare), 300, QStringLiteral("bare SELECT * seporde"));
     record(QStringLiteral("open the deposit search"), median(search), median(bare), 300,
            QStringLiteral("bare SELECT * seporde"));
@@ -677,9 +676,9 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         const double stepped = median({steppedOnly(db.handle(), sql), steppedOnly(db.handle(), sql),
                                        steppedOnly(db.handle(), sql)});
         out() << "  refund request, piece by piece: clearing the marks " << fixed(clear, 0, 0) << " ms; reading "
-              << grid.count() << " deposit lines into the grid " << fixed(read, 0, 0) << " ms (SQLite stepping "
-              << fixed(stepped, 0, 0) << " ms, values read out " << fixed(bare - stepped, 0, 0)
-              << " ms, the record set's own rows " << fixed(read - bare, 0, 0) << " ms); the grid filter in memory "
+              << grid.count() << " deposit lines into the grid " << fixed(read, 0, 0)
+              << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
+              << " ms, every value read " << fixed(bare, 0, 0) << " ms); the grid filter in memory "
               << fixed(filter, 0, 0) << " ms" << Qt::endl;
     }
     {
@@ -731,8 +730,8 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         });
         forgetExport(db);
         out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines into a record set "
-              << fixed(read, 0, 0) << " ms (SQLite stepping " << fixed(stepped, 0, 0) << " ms, values read out "
-              << fixed(bare - stepped, 0, 0) << " ms, the record set's own rows " << fixed(read - bare, 0, 0)
+              << fixed(read, 0, 0) << " ms (the same SELECT through the Qt driver: rows stepped only "
+              << fixed(stepped, 0, 0) << " ms, every value read " << fixed(bare, 0, 0)
               << " ms); the set-based write-back " << fixed(writeBack, 0, 0) << " ms; the .xls file "
               << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
               << Qt::endl;

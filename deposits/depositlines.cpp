@@ -152,7 +152,13 @@ Status DepositLines::fillKey()
         {QStringLiteral("noe_seporde"), m_key.budgetKind},
         {QStringLiteral("sep_est"), LineKinds::code(m_kind)},
     };
+    // A key already stored is not written again: rewriting the same
+    // contract and company would still rewrite their index entries.
     for (const Put &p : key) {
+        const int c = m_view.fieldIndex(p.field);
+        const bool numeric = c >= 0 && m_view.fields()[c].isNumeric();
+        if (m_view.state() == RecordSet::State::Edit && sameValue(m_view.value(p.field), p.value, numeric))
+            continue;
         if (Status st = m_view.setValue(p.field, p.value); !st.ok())
             return st;
     }
