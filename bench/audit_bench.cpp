@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database.h"
 #include "depositlines.h"
+#include "history.h"
 #include "localzone.h"
 #include "messages.h"
 #include "recordset.h"
@@ -34,6 +35,10 @@
 // changing order, so that a disk shared with other work slows them alike;
 // the medians of the rounds are printed with the ratio to the baseline.
 // Target: under 10 % slower.
+//
+// Then what the history's lack of indexes costs its readers: one row's
+// history and one month's among --history-rows recorded changes, next to
+// the same readings with an index made for the measurement.
 //
 // The same comparison for what a user calls a save: the deposit lines
 // screen storing a changed amount of one line of a ten-line contract
@@ -162,6 +167,67 @@ std::optional<double> runEdits(Database &db, const Auditor &auditor, Variant var
     return elapsed;
 }
 
+// Fills audit_log up to `total` changes and times the history screen's two
+// usual readings, without and with an index for each.
+bool readHistory(Database &db, Workstation &ws, int total)
+{
+    int present = 0;
+    (void)db.exec(QStringLiteral("SELECT COUNT(*) FROM audit_log"), {}, [&](const QSqlQuery &q) { present = q.value(0).toInt(); });
+    // Ten years of dates, 500,000 lines, 100,000 contracts, one field each.
+    const Status filled = db.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO audit_log (\"user\", computer, date, time, table_name, row_id, action, contract, changes) "
+                       "SELECT ?, 'PC-BENCH', printf('%04d/%02d/%02d', 1395 + i % 10, 1 + i / 10 % 12, 1 + i / 120 % 28), "
+                       "'2026-12-13T10:00:00.000', 'riz_seporde', i % 500000, 'update', printf('%d/%d', 1000 + i % 100000, i % 4), "
+                       "printf('[{\"field\":\"mablagh_sep\",\"new\":\"%d\",\"old\":\"%d\"}]', i + 1, i) FROM n"),
+        {std::max(0, total - present), QStringLiteral("مدير سيستم")});
+    if (!filled.ok()) {
+        out() << "cannot fill audit_log: " << filled.message() << Qt::endl;
+        return false;
+    }
+    (void)db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, [](const QSqlQuery &) {});
+
+    ChangeHistory history(ws);
+    int rows = 0;
+    auto timed = [&](const ChangeHistory::Criteria &c) -> std::optional<double> {
+        QList<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (Status st = history.open(c); !st.ok()) {
+                out() << "history: " << st.message() << Qt::endl;
+                return std::nullopt;
+            }
+            runs << double(timer.nsecsElapsed()) / 1e6;
+            rows = history.rows().count();
+        }
+        return median(runs);
+    };
+    ChangeHistory::Criteria oneRow;
+    oneRow.rowTable = QStringLiteral("riz_seporde");
+    oneRow.rowId = 12345;
+    ChangeHistory::Criteria oneMonth;
+    oneMonth.fromDate = QStringLiteral("1400/05/01");
+    oneMonth.toDate = QStringLiteral("1400/05/31");
+
+    out() << Qt::endl << "reading the history among " << total << " recorded changes (median of 3):" << Qt::endl;
+    for (const auto &[name, criteria, index] :
+         {std::tuple{"one row's history", oneRow, QStringLiteral("(table_name, row_id)")},
+          std::tuple{"one month's history", oneMonth, QStringLiteral("(date)")}}) {
+        const std::optional<double> scanned = timed(criteria);
+        const int found = rows;
+        if (!scanned || !db.exec(QStringLiteral("CREATE INDEX bench_history ON audit_log ") + index).ok())
+            return false;
+        const std::optional<double> indexed = timed(criteria);
+        if (!indexed || !db.exec(QStringLiteral("DROP INDEX bench_history")).ok())
+            return false;
+        out() << "  " << name << ", " << found << " grid rows: " << QString::number(*scanned, 'f', 1)
+              << " ms; with an index on " << index << " made for the measurement: " << QString::number(*indexed, 'f', 1)
+              << " ms" << Qt::endl;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,6 +245,9 @@ int main(int argc, char **argv)
                       QStringLiteral("500")});
     parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder for the database file (a temporary one)."),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("history-rows"),
+                      QStringLiteral("Changes recorded before the history is read (1000000; 0: not measured)."),
+                      QStringLiteral("n"), QStringLiteral("1000000")});
     parser.addOption({QStringLiteral("with-row-index"),
                       QStringLiteral("Index the history by table and row first (to see what such an index costs).")});
     parser.process(app);
@@ -352,6 +421,10 @@ int main(int argc, char **argv)
     // What the last screen save recorded: the fields it changed.
     (void)db.exec(QStringLiteral("SELECT changes FROM audit_log ORDER BY \"ID\" DESC LIMIT 1"), {},
                   [](const QSqlQuery &q) { out() << "the last screen save recorded: " << q.value(0).toString() << Qt::endl; });
+
+    const int historyRows = parser.value(QStringLiteral("history-rows")).toInt();
+    if (historyRows > 0 && !readHistory(db, ws, historyRows))
+        return 1;
 
     const double ratio = base > 0 ? median(times[int(Variant::Audited)]) / base : 0;
     const double screenBase = median(times[int(Variant::ScreenPlain)]);
