@@ -27,6 +27,9 @@ enum class Cut {
     Commit,  // a deferred trigger ends it while the transaction commits
 };
 
+// Work that writes several rows (see multiRowWork).
+enum class Work { RefundLines, RefundLetter, ReceiptExport, RefundExport };
+
 QString faultServer()
 {
     return qEnvironmentVariable("DEPOSIT_TEST_PG_FAULTS");
@@ -221,15 +224,6 @@ private:
                  {"ended at commit", Cut::Commit}});
     }
 
-    // A connection cut while idle is found by the first read or BEGIN of
-    // the next piece of work, which is asked again on a new connection
-    // (see idleCutCostsNothing), so only cuts in the middle can fail it.
-    static void multiRowCuts()
-    {
-        cutRows({{"ended at the second row", Cut::Row},
-                 {"ended at commit", Cut::Commit}});
-    }
-
     static void idleCuts()
     {
         cutRows({{"ended while idle", Cut::Idle}, {"server restarted", Cut::Restart}});
@@ -386,10 +380,33 @@ private Q_SLOTS:
         QCOMPARE(again.currentEntry().amount, typed.amount);
     }
 
-    // The add button records one refund line per ticked deposit, all or none.
-    void refundLines_data() { multiRowCuts(); }
-    void refundLines()
+    // Work that writes several rows: all of it is stored or none, the user
+    // reads that the connection was lost, a file goes with its rows, and the
+    // same work succeeds once the server answers again.
+    //  - the add button: one refund line per ticked deposit;
+    //  - the refund letter: its number into every ticked line;
+    //  - the receipt export: the .xls file and the values stored back;
+    //  - the refund export: letter number, stored values and file together.
+
+    void multiRowWork_data()
     {
+        QTest::addColumn<int>("work");
+        QTest::addColumn<int>("cut");
+        const std::pair<const char *, Work> works[] = {{"refund lines", Work::RefundLines},
+                                                       {"refund letter", Work::RefundLetter},
+                                                       {"receipt export", Work::ReceiptExport},
+                                                       {"refund export", Work::RefundExport}};
+        const std::pair<const char *, Cut> cuts[] = {{"ended at the second row", Cut::Row},
+                                                     {"ended at commit", Cut::Commit}};
+        for (const auto &[workName, work] : works) {
+            for (const auto &[cutName, cut] : cuts)
+                QTest::addRow("%s, %s", workName, cutName) << int(work) << int(cut);
+        }
+    }
+
+    void multiRowWork()
+    {
+        QFETCH(int, work);
         QFETCH(int, cut);
         REQUIRE_CONTROL(Cut(cut));
         QVERIFY(setUp());
@@ -397,27 +414,81 @@ private Q_SLOTS:
         QCOMPARE(addDeposits().count(-1), 0);
         RecordingFileOpener opener;
         RefundRequest request(m_office->ws(), opener);
-        QVERIFY(request.open().ok());
-        QVERIFY(tickAll(request));
+        ReceiptAnnouncement receipt(m_office->ws(), opener);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("letter"));
+        const RefundRequest::Request letter{Work(work) == Work::RefundExport ? RefundRequest::Kind::Spreadsheet
+                                                                             : RefundRequest::Kind::Paper,
+                                            path, RefundTexts::kCapital, QStringLiteral("ن-7"),
+                                            QStringLiteral("1395/02/05")};
+        const ReceiptAnnouncement::Request receiptExport{ReceiptAnnouncement::Kind::Spreadsheet, path,
+                                                         ReceiptTexts::kCapital, QStringLiteral("1394/01/01"),
+                                                         QStringLiteral("1394/01/31")};
+        if (Work(work) == Work::ReceiptExport) {
+            QVERIFY(receipt.open().ok());
+        } else {
+            QVERIFY(request.open().ok());
+            QVERIFY(tickAll(request));
+        }
+        // Runs the work once; true when it was stored, else the user's message in *failure.
+        QStringList chosen;
+        auto attempt = [&](QString *failure) {
+            m_office->messages.shown.clear();
+            bool done = false;
+            switch (Work(work)) {
+            case Work::RefundLines: {
+                const Status st = request.addChosen(&chosen);
+                *failure = st.message();
+                return st.ok();
+            }
+            case Work::RefundLetter: done = request.accept(letter) == RefundRequest::Outcome::ShowLetter; break;
+            case Work::RefundExport: done = request.accept(letter) == RefundRequest::Outcome::Exported; break;
+            case Work::ReceiptExport: done = receipt.accept(receiptExport) == ReceiptAnnouncement::Outcome::Exported; break;
+            }
+            // Exactly one message, or none when the work was done.
+            const QStringList shown = m_office->messages.texts();
+            *failure = shown.size() == 1 ? shown.first() : QStringLiteral("%1 messages").arg(shown.size());
+            return done && shown.isEmpty();
+        };
         const QStringList before = snapshot();
         const Status armed = prepareCut(Cut(cut), QStringLiteral("riz_seporde"), 2, server);
         QVERIFY2(armed.ok(), qPrintable(armed.message()));
 
-        QStringList chosen;
-        const Status failed = request.addChosen(&chosen);
-        QVERIFY(!failed.ok());
-        QVERIFY2(isLost(failed.message()), qPrintable(failed.message()));
+        QString failure;
+        QVERIFY(!attempt(&failure));
+        QVERIFY2(isLost(failure), qPrintable(failure));
         QCOMPARE(snapshot(), before);
+        // A file is kept (and opened) only once its rows are stored.
+        QVERIFY(!QFile::exists(SpreadsheetExport::fileNameFor(path)));
+        QVERIFY(opener.opened.isEmpty());
 
         QVERIFY(removeCut(Cut(cut), QStringLiteral("riz_seporde")).ok());
-        const Status added = request.addChosen(&chosen);
-        QVERIFY2(added.ok(), qPrintable(added.message()));
-        QCOMPARE(chosen.size(), 3);
-        QCOMPARE(countLines(QStringLiteral("sep_est = 2")), 3);
-
-        RefundRequest again(m_office->ws(), opener);
-        QVERIFY(again.open().ok());
-        QCOMPARE(again.rows().count(), 3);
+        QVERIFY2(attempt(&failure), qPrintable(failure));
+        switch (Work(work)) {
+        case Work::RefundLines: {
+            QCOMPARE(chosen.size(), 3);
+            QCOMPARE(countLines(QStringLiteral("sep_est = 2")), 3);
+            RefundRequest again(m_office->ws(), opener);
+            QVERIFY(again.open().ok());
+            QCOMPARE(again.rows().count(), 3);
+            break;
+        }
+        case Work::RefundLetter:
+            QCOMPARE(request.rows().count(), 3);
+            QCOMPARE(countLines(QStringLiteral("sh_name = ?"), {letter.letterNumber}), 3);
+            request.finishLetter();
+            break;
+        case Work::ReceiptExport:
+            QVERIFY(QFile::exists(SpreadsheetExport::fileNameFor(path)));
+            QCOMPARE(receipt.rows().count(), 3);
+            // Every line got its century and its commas.
+            QCOMPARE(countLines(QStringLiteral("sal_bestankari = 1394 AND a = ','")), 3);
+            break;
+        case Work::RefundExport:
+            QVERIFY(QFile::exists(SpreadsheetExport::fileNameFor(path)));
+            QCOMPARE(countLines(QStringLiteral("sh_name = ? AND mablagh_sep_kol = mablagh_sep"), {letter.letterNumber}), 3);
+            break;
+        }
     }
 
     // A cut while nobody worked costs nothing: the first read, or the
@@ -467,112 +538,6 @@ private Q_SLOTS:
         QVERIFY(again.open().ok());
         QCOMPARE(again.rows().count(), 1);
         QVERIFY(m_office->messages.texts().isEmpty());
-    }
-
-    // The letter number goes into every ticked line, all or none.
-    void refundLetter_data() { multiRowCuts(); }
-    void refundLetter()
-    {
-        QFETCH(int, cut);
-        REQUIRE_CONTROL(Cut(cut));
-        QVERIFY(setUp());
-        ServerStopped server;
-        QCOMPARE(addDeposits().count(-1), 0);
-        RecordingFileOpener opener;
-        RefundRequest request(m_office->ws(), opener);
-        QVERIFY(request.open().ok());
-        QVERIFY(tickAll(request));
-        const QStringList before = snapshot();
-        const Status armed = prepareCut(Cut(cut), QStringLiteral("riz_seporde"), 2, server);
-        QVERIFY2(armed.ok(), qPrintable(armed.message()));
-
-        const RefundRequest::Request letter{RefundRequest::Kind::Paper, QString(), RefundTexts::kCapital,
-                                            QStringLiteral("ن-7"), QStringLiteral("1395/02/05")};
-        QCOMPARE(request.accept(letter), RefundRequest::Outcome::Failed);
-        const QStringList shown = m_office->messages.texts();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(isLost(shown.first()), qPrintable(shown.first()));
-        QCOMPARE(snapshot(), before);
-
-        QVERIFY(removeCut(Cut(cut), QStringLiteral("riz_seporde")).ok());
-        QCOMPARE(request.accept(letter), RefundRequest::Outcome::ShowLetter);
-        QCOMPARE(request.rows().count(), 3);
-        QCOMPARE(countLines(QStringLiteral("sh_name = ?"), {letter.letterNumber}), 3);
-        request.finishLetter();
-    }
-
-    // The .xls file and the values it stores back go together or not at all.
-    void receiptExport_data() { multiRowCuts(); }
-    void receiptExport()
-    {
-        QFETCH(int, cut);
-        REQUIRE_CONTROL(Cut(cut));
-        QVERIFY(setUp());
-        ServerStopped server;
-        QCOMPARE(addDeposits().count(-1), 0);
-        RecordingFileOpener opener;
-        ReceiptAnnouncement receipt(m_office->ws(), opener);
-        QVERIFY(receipt.open().ok());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("receipt"));
-        const ReceiptAnnouncement::Request request{ReceiptAnnouncement::Kind::Spreadsheet, path,
-                                                   ReceiptTexts::kCapital, QStringLiteral("1394/01/01"),
-                                                   QStringLiteral("1394/01/31")};
-        const QStringList before = snapshot();
-        const Status armed = prepareCut(Cut(cut), QStringLiteral("riz_seporde"), 2, server);
-        QVERIFY2(armed.ok(), qPrintable(armed.message()));
-
-        QCOMPARE(receipt.accept(request), ReceiptAnnouncement::Outcome::Failed);
-        const QStringList shown = m_office->messages.texts();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(isLost(shown.first()), qPrintable(shown.first()));
-        QVERIFY(!QFile::exists(SpreadsheetExport::fileNameFor(path)));
-        QVERIFY(opener.opened.isEmpty());
-        QCOMPARE(snapshot(), before);
-
-        QVERIFY(removeCut(Cut(cut), QStringLiteral("riz_seporde")).ok());
-        QCOMPARE(receipt.accept(request), ReceiptAnnouncement::Outcome::Exported);
-        QVERIFY(QFile::exists(SpreadsheetExport::fileNameFor(path)));
-        QCOMPARE(receipt.rows().count(), 3);
-        // Every line got its century and its commas.
-        QCOMPARE(countLines(QStringLiteral("sal_bestankari = 1394 AND a = ','")), 3);
-    }
-
-    // The refund letter as an .xls file: letter number, the export's values
-    // and the file together or not at all.
-    void refundExport_data() { multiRowCuts(); }
-    void refundExport()
-    {
-        QFETCH(int, cut);
-        REQUIRE_CONTROL(Cut(cut));
-        QVERIFY(setUp());
-        ServerStopped server;
-        QCOMPARE(addDeposits().count(-1), 0);
-        RecordingFileOpener opener;
-        RefundRequest request(m_office->ws(), opener);
-        QVERIFY(request.open().ok());
-        QVERIFY(tickAll(request));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("refund"));
-        const RefundRequest::Request letter{RefundRequest::Kind::Spreadsheet, path, RefundTexts::kCapital,
-                                            QStringLiteral("ن-8"), QStringLiteral("1395/02/06")};
-        const QStringList before = snapshot();
-        const Status armed = prepareCut(Cut(cut), QStringLiteral("riz_seporde"), 2, server);
-        QVERIFY2(armed.ok(), qPrintable(armed.message()));
-
-        QCOMPARE(request.accept(letter), RefundRequest::Outcome::Failed);
-        const QStringList shown = m_office->messages.texts();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(isLost(shown.first()), qPrintable(shown.first()));
-        QCOMPARE(snapshot(), before);
-        // The file is opened only after the letter's commit, and removed when it fails.
-        QVERIFY(opener.opened.isEmpty());
-        QVERIFY(!QFile::exists(SpreadsheetExport::fileNameFor(path)));
-
-        QVERIFY(removeCut(Cut(cut), QStringLiteral("riz_seporde")).ok());
-        QCOMPARE(request.accept(letter), RefundRequest::Outcome::Exported);
-        QVERIFY(QFile::exists(SpreadsheetExport::fileNameFor(path)));
-        QCOMPARE(countLines(QStringLiteral("sh_name = ? AND mablagh_sep_kol = mablagh_sep"), {letter.letterNumber}), 3);
     }
 
     // A connection lost inside nested transactions: what is still written
