@@ -248,6 +248,8 @@ private Q_SLOTS:
                                   QStringLiteral("update user_pas 2 7 علي 1404/01/05: password %1>%1").arg(Auditor::kHidden),
                                   QStringLiteral("delete seporde 1 7 علي 1404/01/05: ")}));
         QVERIFY(!db.exec(QStringLiteral("SELECT 1 FROM audit_field")).ok());
+        // The earlier form's index is gone too: its name is free again.
+        QVERIFY(db.exec(QStringLiteral("CREATE INDEX ix_audit_log_row ON audit_log (row_id)")).ok());
         // New changes go in the current form; a second run changes nothing.
         RecordSet types(db, QStringLiteral("noe_seporde"));
         QVERIFY(types.open().ok());

@@ -90,6 +90,35 @@ private Q_SLOTS:
                              [&](const QSqlQuery &q) { companies = q.value(0).toInt(); }).ok());
         QCOMPARE(companies, 1);
     }
+
+    // An index a newer version defines is added to an existing table, and
+    // one already there is left alone.
+    void missingIndexIsAdded_data() { createdTablesHaveExactFields_data(); }
+
+    void missingIndexIsAdded()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        auto t = TestDatabase::create(engine, &why);
+        QVERIFY2(t, qPrintable(why));
+        Database &db = t->db();
+        QVERIFY(db.exec(QStringLiteral("DROP INDEX ix_riz_seporde_company")).ok());
+        int created = -1;
+        QVERIFY(db.createSchema(&created).ok());
+        QCOMPARE(created, 0);
+        // Its name is taken again, and the other indexes were not made twice.
+        QVERIFY(!db.exec(QStringLiteral("CREATE INDEX ix_riz_seporde_company ON riz_seporde (tarikh)")).ok());
+        QVERIFY(db.createSchema(&created).ok());
+    }
+
+    void sqliteHistoryKeyIsPlainRowid()
+    {
+        const auto d = Dialect::create(Dialect::Kind::Sqlite);
+        QVERIFY(d->createTable(*Schema::table(QStringLiteral("audit_log"))).contains(QStringLiteral("\"ID\" INTEGER PRIMARY KEY,")));
+        QVERIFY(d->createTable(*Schema::table(QStringLiteral("riz_seporde"))).contains(QStringLiteral("AUTOINCREMENT")));
+        const auto server = Dialect::create(Dialect::Kind::SqlServer);
+        QVERIFY(server->createTable(*Schema::table(QStringLiteral("audit_log"))).contains(QStringLiteral("[changes] NVARCHAR(MAX)")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchema)
