@@ -1,10 +1,9 @@
 // The ageing report over a million deposit and refund lines: our read and
 // computation next to one GROUP BY query asked of SQLite, in one run.
 #include "ageing.h"
+#include "benchsite.h"
 #include "clock.h"
 #include "database.h"
-#include "messages.h"
-#include "workstation.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,12 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 const QStringList kKinds = {
     QStringLiteral("سپرده تعهدات"), QStringLiteral("سپرده وجه الضمان"), QStringLiteral("سپرده بيمه"),
@@ -109,15 +102,11 @@ int main(int argc, char *argv[])
         }
     }
     const double fillMs = filling.nsecsElapsed() / 1e6;
-    if (!write(dir.filePath(QStringLiteral("id.txt")), "b") || !write(dir.filePath(QStringLiteral("server.txt")), cs.toUtf8()))
+    const FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
+    BenchSite site(dir.path(), cs, clock);
+    if (!site.connect().ok())
         return 2;
-    SiteSettings settings;
-    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-    FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
-    ScriptedMessages messages;
-    Workstation ws(clock, messages, settings, QDir(dir.path()));
-    if (!ws.readSite().ok() || !ws.connect().ok())
-        return 2;
+    Workstation &ws = site.ws();
 
     // Warm the file cache the same way for both.
     (void)ws.db().exec(QStringLiteral("SELECT COUNT(*), SUM(length(tarikh)) FROM riz_seporde"));

@@ -1,19 +1,16 @@
 #include "amount.h"
 #include "audit.h"
+#include "benchsite.h"
 #include "clock.h"
 #include "database.h"
 #include "depositlines.h"
 #include "history.h"
 #include "localzone.h"
-#include "messages.h"
 #include "recordset.h"
-#include "workstation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -317,27 +314,18 @@ int main(int argc, char **argv)
 
     // A workstation over the same file, as the program makes it, with the
     // lines screen open on the ten-line contract.
-    auto writeFile = [&](const char *name, const QByteArray &bytes) {
-        QFile f(temp->filePath(QString::fromLatin1(name)));
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    };
-    if (!writeFile("id.txt", "b")
-        || !writeFile("server.txt", (QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db")).toUtf8())) {
+    const SystemClock clock;
+    BenchSite site(temp->path(), QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db"), clock,
+                   QStringLiteral("bench"), QStringLiteral("image.txt"));
+    if (!site.files().ok()) {
         out() << "cannot write the site files" << Qt::endl;
         return 1;
     }
-    SiteSettings settings;
-    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QStringLiteral("bench"),
-                      QStringLiteral("image.txt")});
-    const SystemClock clock;
-    ScriptedMessages messages;
-    Workstation ws(clock, messages, settings, QDir(temp->path()));
+    Workstation &ws = site.ws();
     std::optional<DepositLines> screenLines; // made once the workstation is connected
     Screen screen{&ws, nullptr, nullptr};
     {
-        Status st = ws.readSite();
-        if (st.ok())
-            st = ws.connect();
+        Status st = site.connect();
         if (st.ok()) {
             screen.lines = &screenLines.emplace(ws);
             st = screen.lines->open(LineKind::Deposit, {kScreenContract, kScreenCompany, QString(), QString()});

@@ -1,6 +1,7 @@
 #include "benchdata.h"
 
 #include "database.h"
+#include "dialect.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -149,6 +150,16 @@ QStringList companyNames(quint32 seed)
     return out;
 }
 
+QString insertStatement(const Dialect &dialect, const QString &table, const QStringList &columns, int rows)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << dialect.quote(c);
+    const QString one = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    return QStringLiteral("INSERT INTO ") + dialect.quote(table) + QStringLiteral(" (") + quoted.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES ") + QStringList(std::max(rows, 1), one).join(QStringLiteral(", "));
+}
+
 Status fillContracts(Database &db, int count, quint32 seed)
 {
     if (count < 0)
@@ -162,14 +173,7 @@ Status fillContracts(Database &db, int count, quint32 seed)
         QStringLiteral("user_sabt"),       QStringLiteral("date_sabt"),        QStringLiteral("time_sabt"),
         QStringLiteral("tik"),
     };
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : columns) {
-        quoted << db.dialect().quote(c);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO ") + db.dialect().quote(QStringLiteral("seporde")) + u" ("
-        + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+    const QString sql = insertStatement(db.dialect(), QStringLiteral("seporde"), columns);
 
     QRandomGenerator rng(seed);
     Transaction tx(db);

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class Database;
+class Dialect;
 
 // Made-up but realistic register contents for benchmarks. The same seed
 // always gives the same rows.
@@ -21,5 +22,10 @@ QStringList companyNames(quint32 seed);
 // dates are yyyy/mm/dd date strings of the years 1394 to 1403; amounts go
 // up to 10^12.
 Status fillContracts(Database &db, int count, quint32 seed);
+
+// "INSERT INTO <table> (<columns>) VALUES (?, ...)" with a group of
+// placeholders for each of `rows` rows, the names quoted as `dialect`
+// quotes them.
+QString insertStatement(const Dialect &dialect, const QString &table, const QStringList &columns, int rows = 1);
 
 } // namespace BenchData

@@ -128,12 +128,7 @@ public:
 private:
     QString statement(int rows) const
     {
-        QStringList quoted;
-        for (const QString &c : m_columns)
-            quoted << m_db.dialect().quote(c);
-        const QString one = u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-        return QStringLiteral("INSERT INTO ") + m_db.dialect().quote(m_table) + QStringLiteral(" (")
-            + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") + QStringList(rows, one).join(u',');
+        return BenchData::insertStatement(m_db.dialect(), m_table, m_columns, rows);
     }
 
     Status run(QSqlQuery &q)

@@ -3,22 +3,19 @@
 // announcement's lines to .xls with their write-back, each next to the
 // row-by-row form (the whole table read, one statement and one commit per
 // line) in the same run.
+#include "benchsite.h"
 #include "clock.h"
 #include "database.h"
 #include "fileopener.h"
 #include "linesdata.h"
 #include "localzone.h"
-#include "messages.h"
 #include "receiptannouncement.h"
 #include "recordset.h"
 #include "refundrequest.h"
-#include "sitesettings.h"
-#include "workstation.h"
 #include "xlswriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -37,12 +34,6 @@ double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 int count(Database &db, const QString &sql, const QVariantList &binds = {})
@@ -117,15 +108,11 @@ int main(int argc, char *argv[])
         }
     }
     const double fillS = filling.nsecsElapsed() / 1e9;
-    if (!write(dir.filePath(QStringLiteral("id.txt")), "b") || !write(dir.filePath(QStringLiteral("server.txt")), cs.toUtf8()))
+    const FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
+    BenchSite site(dir.path(), cs, clock);
+    if (!site.connect().ok())
         return 2;
-    SiteSettings settings;
-    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-    FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
-    ScriptedMessages messages;
-    Workstation ws(clock, messages, settings, QDir(dir.path()));
-    if (!ws.readSite().ok() || !ws.connect().ok())
-        return 2;
+    Workstation &ws = site.ws();
     Database &db = ws.db();
     NoOpener opener;
 
@@ -228,7 +215,7 @@ int main(int argc, char *argv[])
             QElapsedTimer t;
             t.start();
             if (receipt.accept(r) != ReceiptAnnouncement::Outcome::Exported) {
-                for (const ScriptedMessages::Shown &m : std::as_const(messages.shown))
+                for (const ScriptedMessages::Shown &m : std::as_const(site.messages().shown))
                     std::fprintf(stderr, "%s\n", qPrintable(m.text));
                 return 2;
             }

@@ -1,16 +1,14 @@
 #include "benchdata.h"
+#include "benchsite.h"
 #include "clock.h"
 #include "database.h"
 #include "depositlines.h"
 #include "linesdata.h"
-#include "messages.h"
 #include "recordset.h"
-#include "workstation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -115,12 +113,6 @@ bool readOptions(const QCoreApplication &app, Options *o)
     return a && b && c && o->rounds > 0 && o->baselineRounds > 0 && !o->sizes.isEmpty();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // One size: a fresh database file, a workstation connected to it as the
 // program connects, and the two ways of opening.
 Status measure(int size, const Options &o, SizeResult *r)
@@ -144,19 +136,13 @@ Status measure(int size, const Options &o, SizeResult *r)
         r->fillMs = ms(timer.nsecsElapsed());
     }
 
-    if (!writeFile(dir.filePath(QStringLiteral("id.txt")), "b")
-        || !writeFile(dir.filePath(QStringLiteral("server.txt")), connection.toUtf8()))
-        return Status::failure(QStringLiteral("site files"));
-    SiteSettings settings;
-    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QStringLiteral("bench"),
-                      QStringLiteral("image.txt")});
     const SystemClock clock;
-    ScriptedMessages messages;
-    Workstation ws(clock, messages, settings, QDir(dir.path()));
-    if (Status st = ws.readSite(); !st.ok())
+    BenchSite site(dir.path(), connection, clock, QStringLiteral("bench"), QStringLiteral("image.txt"));
+    if (!site.files().ok())
+        return Status::failure(QStringLiteral("site files"));
+    if (Status st = site.connect(); !st.ok())
         return st;
-    if (Status st = ws.connect(); !st.ok())
-        return st;
+    Workstation &ws = site.ws();
 
     (void)ws.db().exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM riz_seporde WHERE (\"gharardad\" = ? AND "
                                       "\"onvan_sherkat\" = ? AND \"sep_est\" = ?) ORDER BY \"ID\""),

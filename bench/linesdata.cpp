@@ -59,14 +59,7 @@ Status fillLines(Database &db, int count, quint32 seed, QList<Contract> *contrac
         QStringLiteral("radif_bestankari"), QStringLiteral("sal_bestankari"), QStringLiteral("sanad"),
         QStringLiteral("tik"),
     };
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : columns) {
-        quoted << db.dialect().quote(c);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO ") + db.dialect().quote(QStringLiteral("riz_seporde")) + u" ("
-        + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+    const QString sql = BenchData::insertStatement(db.dialect(), QStringLiteral("riz_seporde"), columns);
 
     Transaction tx(db);
     if (!tx.started().ok())

@@ -2,17 +2,15 @@
 // contracts: the search rebuilds its filter text and the grid's model is
 // reset, next to the same narrowing asked of SQLite as a query, in one run.
 #include "benchdata.h"
+#include "benchsite.h"
 #include "clock.h"
 #include "database.h"
 #include "depositsearch.h"
 #include "localzone.h"
-#include "messages.h"
 #include "recordsetmodel.h"
-#include "workstation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -25,12 +23,6 @@ double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -58,15 +50,11 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    if (!write(dir.filePath(QStringLiteral("id.txt")), "b") || !write(dir.filePath(QStringLiteral("server.txt")), cs.toUtf8()))
+    const FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
+    BenchSite site(dir.path(), cs, clock);
+    if (!site.connect().ok())
         return 2;
-    SiteSettings settings;
-    settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QString(), QString()});
-    FixedClock clock(QDateTime(QDate(2024, 8, 22), QTime(9, 0)));
-    ScriptedMessages messages;
-    Workstation ws(clock, messages, settings, QDir(dir.path()));
-    if (!ws.readSite().ok() || !ws.connect().ok())
-        return 2;
+    Workstation &ws = site.ws();
 
     DepositSearch search(ws);
     QElapsedTimer opening;

@@ -10,6 +10,7 @@
 // file of --small-scale. With DEPOSIT_BENCH_PG set to a PostgreSQL
 // connection string, 50 polling workstations are run against a database
 // made on that server for the run (and dropped after it).
+#include "benchsite.h"
 #include "clock.h"
 #include "companylist.h"
 #include "database.h"
@@ -30,7 +31,6 @@
 #include "register.h"
 #include "reportbook.h"
 #include "reportpages.h"
-#include "sitesettings.h"
 #include "statusreport.h"
 #include "workstation.h"
 #include "xlswriter.h"
@@ -96,12 +96,6 @@ double timed3(const std::function<void()> &work)
 QString fixed(double value, int width, int decimals = 1)
 {
     return QString::number(value, 'f', decimals).rightJustified(width);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 class NoOpener final : public FileOpener
@@ -197,8 +191,9 @@ public:
             // No ANALYZE: the program never runs it on its SQLite file, and
             // the statistics change the plans (see the poll below).
         }
-        if (!m_site.isValid() || !writeFile(m_site.filePath(QStringLiteral("id.txt")), "b")
-            || !writeFile(m_site.filePath(QStringLiteral("server.txt")), m_cs.toUtf8()))
+        if (m_site.isValid())
+            m_bench = std::make_unique<BenchSite>(m_site.path(), m_cs, m_clock, QStringLiteral("bench"));
+        if (!m_bench || !m_bench->files().ok())
             fail(QStringLiteral("site files"), Status::failure(m_site.path()));
     }
 
@@ -208,9 +203,7 @@ public:
     // From nothing to a connected workstation, as the program starts.
     std::unique_ptr<Workstation> connect() const
     {
-        SiteSettings settings;
-        settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), QStringLiteral("bench"), QString()});
-        auto ws = std::make_unique<Workstation>(m_clock, m_messages, settings, QDir(m_site.path()));
+        auto ws = m_bench->another();
         must(QStringLiteral("site"), ws->readSite());
         must(QStringLiteral("connect"), ws->connect());
         return ws;
@@ -223,14 +216,14 @@ public:
         return n;
     }
 
-    ScriptedMessages &messages() const { return m_messages; }
+    ScriptedMessages &messages() const { return m_bench->messages(); }
 
 private:
     QString m_file;
     QString m_cs;
     QTemporaryDir m_site;
     FixedClock m_clock{QDateTime(QDate(2024, 8, 22), QTime(9, 0))};
-    mutable ScriptedMessages m_messages;
+    std::unique_ptr<BenchSite> m_bench; // the site files, the settings and the messages
 };
 
 // A bare query reading every column of every row it finds; returns the rows.
