@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QHash>
 #include <QTemporaryDir>
@@ -37,6 +38,10 @@
 // history and one month's among --history-rows recorded changes, next to
 // the same readings with an index made for the measurement.
 //
+// And the floor: the same edit as bare SQL on the driver, with and without
+// one appended audit_log row in its transaction, which any history kept in
+// the save's transaction pays whatever the program around it does.
+//
 // The same comparison for what a user calls a save: the deposit lines
 // screen storing a changed amount of one line of a ten-line contract
 // (checks, the post, reading the contract's lines again, the total), with
@@ -55,7 +60,21 @@ QTextStream &out()
     return stream;
 }
 
-enum class Variant { Plain, Audited, PlainInTransaction, HistoryRowsAlone, ScreenPlain, ScreenAudited };
+enum class Variant {
+    Plain,
+    Audited,
+    PlainInTransaction,
+    HistoryRowsAlone,
+    ScreenPlain,
+    ScreenAudited,
+    BareUpdate,       // the same edit as plain SQL of its own, no program code
+    BareUpdateAndRow, // and with one appended audit_log row in its transaction
+};
+
+bool isBare(Variant v)
+{
+    return v == Variant::BareUpdate || v == Variant::BareUpdateAndRow;
+}
 
 bool isScreen(Variant v)
 {
@@ -82,6 +101,8 @@ const char *nameOf(Variant v)
     case Variant::HistoryRowsAlone: return "history rows alone";
     case Variant::ScreenPlain: return "lines screen save, no history";
     case Variant::ScreenAudited: return "lines screen save, history";
+    case Variant::BareUpdate: return "bare SQL: update";
+    case Variant::BareUpdateAndRow: return "bare SQL: update + row";
     }
     return "";
 }
@@ -91,6 +112,44 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// The floor any history kept in the save's transaction pays: the edit as
+// prepared statements straight on the driver, BEGIN, UPDATE[, INSERT], COMMIT.
+std::optional<double> runBare(Database &db, bool withRow, int edits, qlonglong *value)
+{
+    db.setAuditor(nullptr);
+    QSqlDatabase handle = db.handle();
+    QSqlQuery update(handle);
+    QSqlQuery insert(handle);
+    if (!update.prepare(QStringLiteral("UPDATE riz_seporde SET mablagh_sep = ? WHERE \"ID\" = ?"))
+        || !insert.prepare(QStringLiteral("INSERT INTO audit_log (\"user\", date, table_name, row_id, action, changes) "
+                                          "VALUES ('bench', '1405/09/22', 'riz_seporde', ?, 'update', ?)"))) {
+        out() << "cannot prepare the bare statements" << Qt::endl;
+        return std::nullopt;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < edits; ++i) {
+        const int id = 1 + i % 500;
+        ++*value;
+        bool ok = handle.transaction();
+        update.bindValue(0, *value);
+        update.bindValue(1, id);
+        ok = ok && update.exec();
+        if (ok && withRow) {
+            insert.bindValue(0, id);
+            insert.bindValue(1, QStringLiteral("[{\"field\":\"mablagh_sep\",\"new\":\"%1\",\"old\":\"%2\"}]")
+                                    .arg(*value).arg(*value - 1));
+            ok = insert.exec();
+        }
+        ok = ok && handle.commit();
+        if (!ok) {
+            out() << "bare edit failed: " << db.errorText(handle.lastError()) << Qt::endl;
+            return std::nullopt;
+        }
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // Saves a new amount into the screen's lines in turn, `edits` times.
@@ -341,9 +400,12 @@ int main(int argc, char **argv)
     out() << "audit_bench: " << edits << " single-row edits of riz_seporde per variant, in " << rounds
           << " rounds of " << perRound << ", " << lineCount << " lines, SQLite file (WAL, synchronous=FULL) in " << temp->path() << Qt::endl;
 
-    const QList<Variant> variants{Variant::Plain,        Variant::Audited,     Variant::PlainInTransaction,
-                                  Variant::HistoryRowsAlone, Variant::ScreenPlain, Variant::ScreenAudited};
+    const QList<Variant> variants{Variant::Plain,       Variant::Audited,       Variant::PlainInTransaction,
+                                  Variant::HistoryRowsAlone, Variant::ScreenPlain, Variant::ScreenAudited,
+                                  Variant::BareUpdate,  Variant::BareUpdateAndRow};
     auto run = [&](Variant v, int count) {
+        if (isBare(v))
+            return runBare(db, v == Variant::BareUpdateAndRow, count, &value);
         return isScreen(v) ? runScreenSaves(screen, v == Variant::ScreenAudited, count, &value)
                            : runEdits(db, auditor, v, count, &value);
     };
@@ -417,11 +479,15 @@ int main(int argc, char **argv)
     const double ratio = base > 0 ? median(times[int(Variant::Audited)]) / base : 0;
     const double screenBase = median(times[int(Variant::ScreenPlain)]);
     const double screenRatio = screenBase > 0 ? median(times[int(Variant::ScreenAudited)]) / screenBase : 0;
+    const double bareBase = median(times[int(Variant::BareUpdate)]);
+    const double bareRatio = bareBase > 0 ? median(times[int(Variant::BareUpdateAndRow)]) / bareBase : 0;
     out() << Qt::endl
           << "record set post, with history / baseline: " << QString::number(ratio, 'f', 3) << " (target under "
           << QString::number(kTarget, 'f', 2) << "): " << (ratio < kTarget ? "met" : "NOT met") << Qt::endl
           << "lines screen save, with history / without: " << QString::number(screenRatio, 'f', 3)
           << " (target under " << QString::number(kTarget, 'f', 2) << "): " << (screenRatio < kTarget ? "met" : "NOT met")
+          << Qt::endl
+          << "the floor on this disk, bare SQL with one appended row / without: " << QString::number(bareRatio, 'f', 3)
           << Qt::endl;
     return 0;
 }
