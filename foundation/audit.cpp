@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <array>
+
 const QStringList &Auditor::auditedTables()
 {
     static const QStringList tables{QStringLiteral("seporde"),     QStringLiteral("riz_seporde"),
@@ -84,6 +86,24 @@ bool hasTable(Database &db, const QString &name)
     return !db.handle().record(name).isEmpty();
 }
 
+// The history row's INSERT, made once per engine: every audited save runs it.
+const QString &insertSql(const Dialect &d)
+{
+    static const std::array<QString, 3> made = [] {
+        std::array<QString, 3> sql;
+        for (Dialect::Kind kind : {Dialect::Kind::Sqlite, Dialect::Kind::PostgreSql, Dialect::Kind::SqlServer}) {
+            const auto dialect = Dialect::create(kind);
+            QStringList columns;
+            for (const char *c : {"user", "computer", "date", "time", "table_name", "row_id", "action", "contract", "changes"})
+                columns << dialect->quote(QString::fromLatin1(c));
+            sql[int(kind)] = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                 .arg(dialect->quote(kLog), columns.join(QStringLiteral(", ")));
+        }
+        return sql;
+    }();
+    return made[int(d.kind())];
+}
+
 } // namespace
 
 bool Auditor::isKept(Database &db)
@@ -139,10 +159,7 @@ Status Auditor::upgradeStore(Database &db, bool *upgraded)
         if (st = db.exec(QStringLiteral("DROP TABLE ") + d.quote(kOldFieldTable)); !st.ok())
             return failed(st);
         for (const QString &index : kOldIndexes) {
-            const QString drop = d.kind() == Dialect::Kind::SqlServer
-                                     ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(d.quote(index), d.quote(kLog))
-                                     : QStringLiteral("DROP INDEX IF EXISTS %1").arg(d.quote(index));
-            if (st = db.exec(drop); !st.ok())
+            if (st = db.exec(d.dropIndexIfExists(index, kLog)); !st.ok())
                 return failed(st);
         }
     }
@@ -157,13 +174,7 @@ Status Auditor::record(Database &db, const QString &table, int rowId, Action act
                        const QList<FieldChange> &changes) const
 {
     const AuditContext who = m_context ? m_context() : AuditContext();
-    const Dialect &d = db.dialect();
-    QStringList columns;
-    for (const char *c : {"user", "computer", "date", "time", "table_name", "row_id", "action", "contract", "changes"})
-        columns << d.quote(QString::fromLatin1(c));
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(d.quote(kLog), columns.join(QStringLiteral(", ")));
-    const Status st = db.exec(insert,
+    const Status st = db.exec(insertSql(db.dialect()),
                               {who.user.left(50), who.computer.left(50), who.dateStamp.left(50),
                                who.time.isValid() ? QVariant(who.time) : QVariant(QMetaType::fromType<QDateTime>()),
                                table, rowId, actionName(action), contract.left(20), encode(table, changes)});

@@ -497,20 +497,8 @@ Status Database::createSchema(int *created)
     }
     // Indexes of new tables, and those a table made by an earlier version lacks.
     for (const IndexDef &index : Schema::indexes()) {
-        QString create = m_dialect->createIndex(index);
-        if (!missing.contains(index.table)) {
-            const QString quotedName = m_dialect->quote(index.name);
-            if (m_dialect->kind() == Dialect::Kind::SqlServer) {
-                // The schema's own names, written as literals: SQL Server has no IF NOT EXISTS here.
-                auto literal = [](QString text) { return QStringLiteral("N'") + text.replace(u'\'', QStringLiteral("''")) + u'\''; };
-                create = QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = OBJECT_ID(%2)) ")
-                             .arg(literal(index.name), literal(index.table))
-                         + create;
-            } else {
-                create.replace(QStringLiteral("CREATE INDEX ") + quotedName,
-                               QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quotedName);
-            }
-        }
+        const QString create = missing.contains(index.table) ? m_dialect->createIndex(index)
+                                                             : m_dialect->createIndexIfMissing(index);
         if (Status s = exec(create); !s.ok())
             return Status::failure(QStringLiteral("ساخت فهرست %1: %2").arg(index.name, s.message()));
     }

@@ -19,6 +19,15 @@ public:
         }
         return {};
     }
+
+protected:
+    QString columnTypeIn(const TableDef &table, const FieldDef &f) const override
+    {
+        // Keys never reused need no AUTOINCREMENT, whose counter page every insert writes.
+        if (table.appendOnly && f.type == FieldType::Key)
+            return QStringLiteral("INTEGER PRIMARY KEY");
+        return columnType(f);
+    }
 };
 
 class PostgreSqlDialect final : public Dialect
@@ -42,6 +51,8 @@ public:
 
 class SqlServerDialect final : public Dialect
 {
+    static QString literal(QString text) { return QStringLiteral("N'") + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
+
 public:
     Kind kind() const override { return Kind::SqlServer; }
     QString name() const override { return QStringLiteral("sqlserver"); }
@@ -74,6 +85,17 @@ public:
             return QStringLiteral("INSERT INTO ") + quote(table) + output + QStringLiteral(" DEFAULT VALUES");
         return QStringLiteral("INSERT INTO ") + quote(table) + u" (" + quoted.join(QStringLiteral(", ")) + u')'
             + output + QStringLiteral(" VALUES (") + placeholders(columns.size()) + u')';
+    }
+    QString createIndexIfMissing(const IndexDef &index) const override
+    {
+        // No IF NOT EXISTS here: the catalog is asked, the schema's own names written as literals.
+        return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = OBJECT_ID(%2)) ")
+                   .arg(literal(index.name), literal(index.table))
+            + createIndex(index);
+    }
+    QString dropIndexIfExists(const QString &index, const QString &table) const override
+    {
+        return QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(quote(index), quote(table));
     }
     QString companiesQuery() const override
     {
@@ -127,12 +149,8 @@ QString Dialect::placeholders(int count) const
 QString Dialect::createTable(const TableDef &table) const
 {
     QStringList columns;
-    for (const FieldDef &f : table.fields) {
-        const QString type = table.appendOnly && f.type == FieldType::Key && kind() == Kind::Sqlite
-                                 ? QStringLiteral("INTEGER PRIMARY KEY")
-                                 : columnType(f);
-        columns << QStringLiteral("    ") + quote(f.name) + u' ' + type;
-    }
+    for (const FieldDef &f : table.fields)
+        columns << QStringLiteral("    ") + quote(f.name) + u' ' + columnTypeIn(table, f);
     return QStringLiteral("CREATE TABLE ") + quote(table.name) + QStringLiteral(" (\n")
         + columns.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
@@ -144,6 +162,18 @@ QString Dialect::createIndex(const IndexDef &index) const
         columns << quote(c);
     return QStringLiteral("CREATE INDEX ") + quote(index.name) + QStringLiteral(" ON ") + quote(index.table)
         + u" (" + columns.join(QStringLiteral(", ")) + u')';
+}
+
+QString Dialect::createIndexIfMissing(const IndexDef &index) const
+{
+    QString create = createIndex(index);
+    create.insert(QStringLiteral("CREATE INDEX").size(), QStringLiteral(" IF NOT EXISTS"));
+    return create;
+}
+
+QString Dialect::dropIndexIfExists(const QString &index, const QString &) const
+{
+    return QStringLiteral("DROP INDEX IF EXISTS ") + quote(index);
 }
 
 QStringList Dialect::schemaStatements() const

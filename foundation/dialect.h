@@ -29,6 +29,10 @@ public:
 
     QString createTable(const TableDef &table) const;
     QString createIndex(const IndexDef &index) const;
+    // The index unless one of its name is already there (a table made by
+    // an earlier version), and the removal of one that may be gone.
+    virtual QString createIndexIfMissing(const IndexDef &index) const;
+    virtual QString dropIndexIfExists(const QString &index, const QString &table) const;
     // Every statement that creates the schema, in order, without trailing ';'.
     QStringList schemaStatements() const;
     // The schema as a script, one statement per line group, ';'-terminated.
@@ -45,4 +49,7 @@ public:
 
 protected:
     QString placeholders(int count) const;
+    // A column's type within its table: the key of an append-only table may
+    // differ (see TableDef::appendOnly).
+    virtual QString columnTypeIn(const TableDef &, const FieldDef &field) const { return columnType(field); }
 };
