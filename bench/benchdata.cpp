@@ -70,26 +70,6 @@ const QStringList &latinNames()
     return list;
 }
 
-const QStringList &subjects()
-{
-    static const QStringList list = {
-        QStringLiteral("احداث ساختمان اداری"),    QStringLiteral("آسفالت معابر شهری"),
-        QStringLiteral("نگهداری تاسیسات"),        QStringLiteral("خرید تجهیزات رایانه ای"),
-        QStringLiteral("بازسازی مدرسه"),          QStringLiteral("لوله کشی آب شرب"),
-        QStringLiteral("خدمات نظافت و نگهبانی"), QStringLiteral("تعمیر پل روستایی"),
-        QStringLiteral("تهیه و نصب روشنایی"),     QStringLiteral("مطالعات طرح جامع"),
-    };
-    return list;
-}
-
-const QStringList &users()
-{
-    static const QStringList list = {
-        QStringLiteral("admin"), QStringLiteral("رضایی"), QStringLiteral("محمدی"), QStringLiteral("كريمي"),
-    };
-    return list;
-}
-
 // Arabic yeh and kaf in place of the Persian letters, as older keyboards typed them.
 QString arabicForms(QString text, bool yeh, bool kaf)
 {
@@ -124,6 +104,26 @@ qint64 amount(QRandomGenerator &rng)
 }
 
 } // namespace
+
+const QStringList &subjects()
+{
+    static const QStringList list = {
+        QStringLiteral("احداث ساختمان اداری"),    QStringLiteral("آسفالت معابر شهری"),
+        QStringLiteral("نگهداری تاسیسات"),        QStringLiteral("خرید تجهیزات رایانه ای"),
+        QStringLiteral("بازسازی مدرسه"),          QStringLiteral("لوله کشی آب شرب"),
+        QStringLiteral("خدمات نظافت و نگهبانی"), QStringLiteral("تعمیر پل روستایی"),
+        QStringLiteral("تهیه و نصب روشنایی"),     QStringLiteral("مطالعات طرح جامع"),
+    };
+    return list;
+}
+
+const QStringList &users()
+{
+    static const QStringList list = {
+        QStringLiteral("admin"), QStringLiteral("رضایی"), QStringLiteral("محمدی"), QStringLiteral("كريمي"),
+    };
+    return list;
+}
 
 QStringList companyNames(quint32 seed)
 {

@@ -17,6 +17,10 @@ namespace BenchData {
 // (ی ک), and a few carrying a Latin trade name.
 QStringList companyNames(quint32 seed);
 
+// Contract subjects and the clerks who enter them.
+const QStringList &subjects();
+const QStringList &users();
+
 // Inserts `count` contracts into seporde in one transaction, through one
 // prepared INSERT whose bound values are replaced for every row. Contract
 // dates are yyyy/mm/dd date strings of the years 1394 to 1403; amounts go

@@ -27,25 +27,17 @@ const QStringList &cities()
     return list;
 }
 
+// The register's subjects and clerks, and a few more of each.
 const QStringList &subjects()
 {
-    static const QStringList list = {
-        QStringLiteral("احداث ساختمان اداری"),    QStringLiteral("آسفالت معابر شهری"),
-        QStringLiteral("نگهداری تاسیسات"),        QStringLiteral("خرید تجهیزات رایانه ای"),
-        QStringLiteral("بازسازی مدرسه"),          QStringLiteral("لوله کشی آب شرب"),
-        QStringLiteral("خدمات نظافت و نگهبانی"), QStringLiteral("تعمیر پل روستایی"),
-        QStringLiteral("تهیه و نصب روشنایی"),     QStringLiteral("مطالعات طرح جامع"),
-        QStringLiteral("مرمت بنای تاریخی"),       QStringLiteral("احداث سالن ورزشی"),
-    };
+    static const QStringList list = BenchData::subjects()
+        + QStringList{QStringLiteral("مرمت بنای تاریخی"), QStringLiteral("احداث سالن ورزشی")};
     return list;
 }
 
 const QStringList &clerks()
 {
-    static const QStringList list = {
-        QStringLiteral("admin"), QStringLiteral("رضایی"), QStringLiteral("محمدی"),
-        QStringLiteral("كريمي"), QStringLiteral("حسینی"), QStringLiteral("احمدی"),
-    };
+    static const QStringList list = BenchData::users() + QStringList{QStringLiteral("حسینی"), QStringLiteral("احمدی")};
     return list;
 }
 

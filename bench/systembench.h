@@ -1,0 +1,125 @@
+#pragma once
+
+#include "benchsite.h"
+#include "clock.h"
+#include "database.h"
+#include "fileopener.h"
+#include "status.h"
+#include "workstation.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// What the parts of system_bench share: the output, the timing, the table
+// of figures, the office it measures, and one function per group of
+// figures.
+namespace SystemBench {
+
+QTextStream &out();
+QTextStream &err();
+
+double median(QList<double> v);
+double timed(const std::function<void()> &work);
+// The median of three runs, for the pieces measured once per figure.
+double timed3(const std::function<void()> &work);
+QString fixed(double value, int width, int decimals = 1);
+
+class NoOpener final : public FileOpener
+{
+public:
+    void open(const QString &) override {}
+};
+
+// A figure of the final table.
+struct Figure
+{
+    QString name;
+    double ours = 0;     // ms
+    double baseline = 0; // ms
+    double targetMs = 0;
+    QString baselineName;
+};
+
+QList<Figure> &figures();
+// Appends a figure to the table and prints its line.
+void record(const QString &name, double ours, double baseline, double targetMs, const QString &baselineName);
+
+// Failing a step stops the run: the figures after it would mean nothing.
+[[noreturn]] void fail(const QString &what, const Status &st);
+void must(const QString &what, const Status &st);
+
+// A filled SQLite file and the site files of a workstation over it.
+class Office
+{
+public:
+    Office(const QString &file, double scale, bool reuse);
+
+    const QString &file() const { return m_file; }
+    QString siteDir() const { return m_site.path(); }
+
+    // From nothing to a connected workstation, as the program starts.
+    std::unique_ptr<Workstation> connect() const
+    {
+        auto ws = m_bench->another();
+        must(QStringLiteral("site"), ws->readSite());
+        must(QStringLiteral("connect"), ws->connect());
+        return ws;
+    }
+
+    int count(Database &db, const QString &sql, const QVariantList &binds = {}) const
+    {
+        int n = -1;
+        (void)db.exec(sql, binds, [&](const QSqlQuery &q) { n = q.value(0).toInt(); });
+        return n;
+    }
+
+    ScriptedMessages &messages() const { return m_bench->messages(); }
+
+private:
+    QString m_file;
+    QString m_cs;
+    QTemporaryDir m_site;
+    FixedClock m_clock{QDateTime(QDate(2024, 8, 22), QTime(9, 0))};
+    std::unique_ptr<BenchSite> m_bench; // the site files, the settings and the messages
+};
+
+// A bare query reading every column of every row it finds; returns the rows.
+int bareRead(const QSqlDatabase &handle, const QString &sql, const QVariantList &binds = {});
+// The same query with the rows only stepped through, no value read: what
+// SQLite itself costs.
+double steppedOnly(const QSqlDatabase &handle, const QString &sql, const QVariantList &binds = {});
+
+// The screens (systembench_screens.cpp).
+void startFigure(const Office &office, int rounds);
+void openingFigures(Workstation &ws, int rounds);
+void keystrokeFigures(Workstation &ws, int rounds);
+
+struct LineScreens
+{
+    int lines = 0;
+    double linesScreen = 0, refundSheet = 0, contractStatus = 0, companyStatus = 0, receiptLetter = 0;
+    double wholeTable = 0; // the whole of riz_seporde read into a record set and filtered to one contract
+    int receiptRows = 0;
+    QString companyPlan;
+    double companyUnindexed = 0; // the company status without the index on onvan_sherkat
+};
+
+LineScreens lineScreens(const Office &office, Workstation &ws, int rounds);
+void lineFigures(const LineScreens &large, const LineScreens &small);
+
+// The refund request and the receipt export (systembench_letters.cpp).
+void letterFigures(const Office &office, Workstation &ws, int rounds);
+
+// The message poll, on SQLite and on PostgreSQL (systembench_poll.cpp).
+void pollFigures(const Office &large, Workstation &wsLarge, const Office &small, Workstation &wsSmall);
+void postgresLoad(double scale, bool fullOffice);
+
+} // namespace SystemBench

@@ -1,0 +1,219 @@
+// The refund request and the receipt export, each next to its naive
+// baseline, and where the time of the two goes piece by piece.
+#include "systembench.h"
+
+#include "database.h"
+#include "decadedata.h"
+#include "messages.h"
+#include "receiptannouncement.h"
+#include "recordset.h"
+#include "refundrequest.h"
+#include "xlswriter.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace SystemBench {
+
+// ---------------------------------------------------------------- the two letters
+
+namespace {
+
+// The marks the last refund request left: a few thousand lines ticked or
+// unticked, spread over the table.
+void tickAgain(Database &db)
+{
+    must(QStringLiteral("tick"),
+         db.exec(QStringLiteral("UPDATE riz_seporde SET tik = CASE WHEN (\"ID\" / 500) % 2 = 0 THEN 'ok' ELSE 'no' END "
+                                "WHERE \"ID\" % 500 = 0")));
+}
+
+void forgetExport(Database &db)
+{
+    must(QStringLiteral("forget"), db.exec(QStringLiteral("UPDATE riz_seporde SET a = NULL, b = NULL, c = NULL, "
+                                                          "d = NULL, e = NULL, f = NULL, mablagh_sep_kol = NULL "
+                                                          "WHERE a IS NOT NULL")));
+}
+
+} // namespace
+
+void letterFigures(const Office &office, Workstation &ws, int rounds)
+{
+    out() << Qt::endl << "the refund request and the receipt export" << Qt::endl;
+    Database &db = ws.db();
+    NoOpener opener;
+    QList<double> open, openBase, exportOurs;
+    double exportBase = 0;
+    int exported = 0;
+    const QString kind = DecadeData::budgetKinds().first();
+    const QString from = QStringLiteral("1401/01/01");
+    const QString to = QStringLiteral("1402/08/15");
+    QTemporaryDir files;
+    for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+        tickAgain(db);
+        {
+            RefundRequest request(ws, opener);
+            open << timed([&] { must(QStringLiteral("refund request"), request.open()); });
+        }
+        // Naive: the whole table read, then one UPDATE per marked line, one commit.
+        tickAgain(db);
+        openBase << timed([&] {
+            RecordSet whole(db, QStringLiteral("riz_seporde"));
+            must(QStringLiteral("whole"), whole.open());
+            const int tik = whole.fieldIndex(QStringLiteral("tik"));
+            const int id = whole.fieldIndex(QStringLiteral("ID"));
+            Transaction tx(db);
+            QSqlQuery q(db.handle());
+            q.prepare(QStringLiteral("UPDATE riz_seporde SET tik = NULL WHERE \"ID\" = ?"));
+            for (int row = 0; row < whole.count(); ++row) {
+                if (whole.valueAt(row, tik).toString().isEmpty())
+                    continue;
+                q.addBindValue(whole.valueAt(row, id));
+                (void)q.exec();
+            }
+            must(QStringLiteral("commit"), tx.commit());
+        });
+
+        forgetExport(db);
+        {
+            ReceiptAnnouncement receipt(ws, opener);
+            must(QStringLiteral("receipt"), receipt.open());
+            ReceiptAnnouncement::Request req;
+            req.kind = ReceiptAnnouncement::Kind::Spreadsheet;
+            req.path = files.filePath(QStringLiteral("receipt%1").arg(r));
+            req.budgetKind = kind;
+            req.start = from;
+            req.end = to;
+            exportOurs << timed([&] {
+                if (receipt.accept(req) != ReceiptAnnouncement::Outcome::Exported) {
+                    for (const ScriptedMessages::Shown &m : std::as_const(office.messages().shown))
+                        err() << m.text << Qt::endl;
+                    fail(QStringLiteral("receipt export"), Status::failure(QStringLiteral("not exported")));
+                }
+            });
+            exported = receipt.rows().count();
+        }
+        if (r == 0) {
+            // Naive: the whole table, the period in memory, one UPDATE per line, the file.
+            forgetExport(db);
+            exportBase = timed([&] {
+                RecordSet whole(db, QStringLiteral("riz_seporde"));
+                must(QStringLiteral("whole"), whole.open());
+                must(QStringLiteral("whole"), whole.setFilter(ReceiptAnnouncement::filterFor(from, to, kind)));
+                const int id = whole.fieldIndex(QStringLiteral("ID"));
+                Transaction tx(db);
+                QSqlQuery q(db.handle());
+                q.prepare(QStringLiteral("UPDATE riz_seporde SET a = ',', b = ',', c = ',', d = ',', e = ',', "
+                                         "f = ',' WHERE \"ID\" = ?"));
+                XlsWriter writer;
+                QList<int> columns;
+                for (const QString &name : ReceiptAnnouncement::exportFields())
+                    columns << whole.fieldIndex(name);
+                for (int row = 0; row < whole.count(); ++row) {
+                    q.addBindValue(whole.valueAt(row, id));
+                    (void)q.exec();
+                    QVariantList cells;
+                    for (int c : std::as_const(columns))
+                        cells << whole.valueAt(row, c);
+                    writer.addRow(cells);
+                }
+                must(QStringLiteral("commit"), tx.commit());
+                must(QStringLiteral("xls"), writer.save(files.filePath(QStringLiteral("naive.xls"))));
+            });
+        }
+    }
+    out() << "  receipt export period " << from << " to " << to << ": " << exported << " lines" << Qt::endl;
+
+    // Where the time of the two goes, piece by piece through the same public calls.
+    {
+        tickAgain(db);
+        const double clear = timed([&] {
+            Transaction tx(db);
+            must(QStringLiteral("clear"), db.exec(QStringLiteral("UPDATE riz_seporde SET tik = NULL WHERE tik > ''")));
+            must(QStringLiteral("clear"), tx.commit());
+        });
+        RecordSet grid(db, QStringLiteral("riz_seporde"));
+        must(QStringLiteral("grid"), grid.setColumns({QStringLiteral("onvan_sherkat"), QStringLiteral("mablagh_sep"),
+                                                      QStringLiteral("sh_bestankari"), QStringLiteral("sep_est"),
+                                                      QStringLiteral("tik")}));
+        must(QStringLiteral("grid"), grid.setReadCondition(QStringLiteral("sep_est = 1")));
+        const double read = timed3([&] {
+            grid.close();
+            must(QStringLiteral("grid"), grid.open());
+        });
+        const double filter = timed3([&] { must(QStringLiteral("grid"), grid.setFilter(QStringLiteral("sep_est = 1"))); });
+        const QString sql = QStringLiteral("SELECT \"ID\", onvan_sherkat, mablagh_sep, sh_bestankari, sep_est, tik "
+                                           "FROM riz_seporde WHERE sep_est = 1");
+        const double bare = timed3([&] { (void)bareRead(db.handle(), sql); });
+        const double stepped = median({steppedOnly(db.handle(), sql), steppedOnly(db.handle(), sql),
+                                       steppedOnly(db.handle(), sql)});
+        out() << "  refund request, piece by piece: clearing the marks " << fixed(clear, 0, 0) << " ms; reading "
+              << grid.count() << " deposit lines into the grid " << fixed(read, 0, 0)
+              << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
+              << " ms, every value read " << fixed(bare, 0, 0) << " ms); the grid filter in memory "
+              << fixed(filter, 0, 0) << " ms" << Qt::endl;
+    }
+    {
+        forgetExport(db);
+        const QString filter = ReceiptAnnouncement::filterFor(from, to, kind);
+        RecordSet period(db, QStringLiteral("riz_seporde"));
+        must(QStringLiteral("period"), period.setReadCondition(filter));
+        const double read = timed3([&] {
+            period.close();
+            must(QStringLiteral("period"), period.open());
+            must(QStringLiteral("period"), period.setFilter(filter));
+        });
+        const QString sql = QStringLiteral("SELECT * FROM riz_seporde WHERE tarikh >= ? AND tarikh <= ? AND sep_est = 1 "
+                                           "AND noe_seporde = ?");
+        const double bare = timed3([&] { (void)bareRead(db.handle(), sql, {from, to, kind}); });
+        const double stepped = median({steppedOnly(db.handle(), sql, {from, to, kind}),
+                                       steppedOnly(db.handle(), sql, {from, to, kind}),
+                                       steppedOnly(db.handle(), sql, {from, to, kind})});
+        const int id = period.fieldIndex(QStringLiteral("ID"));
+        const double writeBack = timed([&] {
+            Transaction tx(db);
+            for (int at = 0; at < period.count(); at += 500) {
+                QStringList marks;
+                QVariantList binds;
+                for (int r = at; r < std::min(period.count(), at + 500); ++r) {
+                    marks << QStringLiteral("?");
+                    binds << period.valueAt(r, id);
+                }
+                must(QStringLiteral("write-back"),
+                     db.exec(QStringLiteral("UPDATE riz_seporde SET a = ',', b = ',', c = ',', d = ',', e = ',', f = ',', "
+                                            "mablagh_sep_kol = mablagh_sep WHERE \"ID\" IN (")
+                                 + marks.join(u',') + u')',
+                             binds));
+            }
+            must(QStringLiteral("write-back"), tx.commit());
+        });
+        const double file = timed([&] {
+            XlsWriter writer;
+            QList<int> columns;
+            for (const QString &name : ReceiptAnnouncement::exportFields())
+                columns << period.fieldIndex(name);
+            for (int r = 0; r < period.count(); ++r) {
+                QVariantList cells;
+                for (int c : std::as_const(columns))
+                    cells << period.valueAt(r, c);
+                writer.addRow(cells);
+            }
+            must(QStringLiteral("xls"), writer.save(files.filePath(QStringLiteral("pieces.xls"))));
+        });
+        forgetExport(db);
+        out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines into a record set "
+              << fixed(read, 0, 0) << " ms (the same SELECT through the Qt driver: rows stepped only "
+              << fixed(stepped, 0, 0) << " ms, every value read " << fixed(bare, 0, 0)
+              << " ms); the set-based write-back " << fixed(writeBack, 0, 0) << " ms; the .xls file "
+              << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
+              << Qt::endl;
+    }
+    record(QStringLiteral("open the refund request"), median(open), median(openBase), 1000,
+           QStringLiteral("whole table + UPDATE per line"));
+    record(QStringLiteral("receipt export to .xls"), median(exportOurs), exportBase, 3000,
+           QStringLiteral("whole table + UPDATE per line + file"));
+}
+
+} // namespace SystemBench
