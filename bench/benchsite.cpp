@@ -24,19 +24,16 @@ BenchSite::BenchSite(const QString &folder, const QString &connection, const Clo
             m_files = Status::failure(dir.filePath(name));
     }
     m_settings.addSite({QStringLiteral("b"), QStringLiteral("server.txt"), QString(), caption, pictureFolderFile});
-    m_ws = another();
 }
 
 Status BenchSite::connect()
 {
     if (!m_files.ok())
         return m_files;
-    if (Status st = m_ws->readSite(); !st.ok())
-        return st;
-    return m_ws->connect();
+    return another(&m_ws);
 }
 
-std::unique_ptr<Workstation> BenchSite::another()
+Status BenchSite::another(std::unique_ptr<Workstation> *out)
 {
-    return std::make_unique<Workstation>(m_clock, m_messages, m_settings, QDir(m_folder));
+    return Workstation::connect({m_clock, m_messages, m_settings, QDir(m_folder)}, out);
 }

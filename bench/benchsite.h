@@ -17,8 +17,7 @@ class Clock;
 // messages that answer every question with "No". The clock is the
 // caller's, so each benchmark keeps its own idea of the time.
 //
-// The workstation makes its database in connect(): whatever holds
-// ws().db() is made after it.
+// The workstation exists only once connect() has succeeded.
 class BenchSite
 {
 public:
@@ -35,9 +34,9 @@ public:
     Workstation &ws() { return *m_ws; }
     ScriptedMessages &messages() { return m_messages; }
 
-    // A further workstation over the same site, clock and messages, not yet
-    // started: for figures that time the start itself.
-    std::unique_ptr<Workstation> another();
+    // A further workstation over the same site, clock and messages, started
+    // as the program starts one: for figures that time the start itself.
+    Status another(std::unique_ptr<Workstation> *out);
 
 private:
     QString m_folder;

@@ -68,9 +68,8 @@ public:
     // From nothing to a connected workstation, as the program starts.
     std::unique_ptr<Workstation> connect() const
     {
-        auto ws = m_bench->another();
-        must(QStringLiteral("site"), ws->readSite());
-        must(QStringLiteral("connect"), ws->connect());
+        std::unique_ptr<Workstation> ws;
+        must(QStringLiteral("connect"), m_bench->another(&ws));
         return ws;
     }
 

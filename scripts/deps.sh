@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need (Debian 12). Safe to run again.
+#   bash scripts/deps.sh [--run|--test|--fuzz]   installs what that mode needs
+#   bash scripts/deps.sh --list run|test|fuzz    prints that mode's packages, one a line
 set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+    libqt6opengl6-dev
     libsodium-dev unixodbc-dev
     fonts-noto-core qt6-pdf-dev qt6-charts-dev libsqlite3-dev
 )
-case "${1:-}" in
-    --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth) ;;
+mode=${1:-}
+list=0
+if [ "$mode" = "--list" ]; then
+    list=1
+    mode=--${2:-}
+fi
+case "$mode" in
+    --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth
+                       xdotool imagemagick) ;;
     --run) packages+=(xvfb xauth) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
+    --|"") ;;
+    *) echo "usage: $0 [--run|--test|--fuzz] | --list run|test|fuzz" >&2; exit 2 ;;
 esac
+
+if [ "$list" -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,8 +7,27 @@
 
 #include <algorithm>
 
-Workstation::Workstation(const Clock &clock, Messages &messages, SiteSettings settings, QDir workingDir)
-    : m_clock(clock), m_messages(messages), m_settings(std::move(settings)), m_workingDir(std::move(workingDir))
+Status Workstation::connect(const WorkstationSetup &setup, std::unique_ptr<Workstation> *out)
+{
+    out->reset();
+    if (!setup.settingsError.isEmpty())
+        return Status::failure(setup.settingsError);
+    SiteConnection site;
+    if (Status st = SiteReader(setup.settings, setup.workingDir).read(&site); !st.ok())
+        return st;
+    auto db = std::make_unique<Database>(ConnectionString(site.connectionString));
+    if (Status st = db->open(); !st.ok())
+        return st;
+    std::unique_ptr<Workstation> ws(new Workstation(setup, std::move(site), std::move(db)));
+    if (Status st = ws->open(); !st.ok())
+        return st;
+    *out = std::move(ws);
+    return Status::success();
+}
+
+Workstation::Workstation(const WorkstationSetup &setup, SiteConnection site, std::unique_ptr<Database> db)
+    : m_clock(setup.clock), m_messages(setup.messages), m_settings(setup.settings), m_workingDir(setup.workingDir),
+      m_site(std::move(site)), m_db(std::move(db)), m_org(std::make_unique<Organisation>(*m_db))
 {
 }
 
@@ -19,19 +38,8 @@ Workstation::~Workstation()
     m_auditor.reset();
 }
 
-Status Workstation::readSite()
+Status Workstation::open()
 {
-    if (!m_settingsError.isEmpty())
-        return Status::failure(m_settingsError);
-    return SiteReader(m_settings, m_workingDir).read(&m_site);
-}
-
-Status Workstation::connect()
-{
-    m_org.reset();
-    m_db = std::make_unique<Database>(ConnectionString(m_site.connectionString));
-    if (Status st = m_db->open(); !st.ok())
-        return st;
     QStringList missing = m_db->missingTables();
     // A history in an earlier form is not written to until the set-up tool
     // has brought it up to date: the screen says what to run.
@@ -41,14 +49,12 @@ Status Workstation::connect()
         return Status::failure(QStringLiteral("پايگاه داده «%1» جدول هاي سيستم سپرده را ندارد (%2)؛ "
                                               "آن را با deposit-admin init بسازيد")
                                    .arg(m_db->describe(), missing.join(QStringLiteral(", "))));
-    m_auditor.reset();
     if (history) {
         m_auditor = std::make_unique<Auditor>([this] {
             return AuditContext{m_user.name(), computerName(), currentDate(), m_clock.now()};
         });
         m_db->setAuditor(m_auditor.get());
     }
-    m_org = std::make_unique<Organisation>(*m_db);
     return m_org->open();
 }
 

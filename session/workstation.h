@@ -12,38 +12,55 @@
 class Clock;
 class Messages;
 
+// What a workstation starts from, before it has a database: the clock, the
+// message service, the installation's settings and the working folder.
+struct WorkstationSetup
+{
+    const Clock &clock;
+    Messages &messages;
+    SiteSettings settings;
+    QDir workingDir;
+    // A settings file that could not be read: start-up stops with this message.
+    QString settingsError = {};
+};
+
 // What every screen of this workstation shares: the installation's
 // settings, the site and its connection string, the database connection,
 // the organisation row, the clock and the message service.
+//
+// A workstation exists only connected: connect() is the one way to make
+// one, and it hands one over only once the database and the organisation
+// row are open. Whatever takes a Workstation may therefore use db() and
+// organisation() from its constructor on; there is no moment at which they
+// are not there.
 class Workstation
 {
 public:
-    Workstation(const Clock &clock, Messages &messages, SiteSettings settings, QDir workingDir);
+    // Start-up: the site files (steps 1-3), then the database and the
+    // organisation row (step 4). On success *out holds the workstation; on
+    // a failure it is left empty and the status says what went wrong.
+    static Status connect(const WorkstationSetup &setup, std::unique_ptr<Workstation> *out);
     ~Workstation();
+    Workstation(const Workstation &) = delete;
+    Workstation &operator=(const Workstation &) = delete;
 
     const Clock &clock() const { return m_clock; }
     Messages &messages() const { return m_messages; }
     const SiteSettings &settings() const { return m_settings; }
     const QDir &workingDir() const { return m_workingDir; }
 
-    // A settings file that could not be read: start-up stops with this message.
-    void setSettingsError(const QString &message) { m_settingsError = message; }
-
-    // Start-up: the site files (steps 1-3), then the database and the organisation row (step 4).
-    Status readSite();
-    Status connect();
-
     const SiteConnection &site() const { return m_site; }
     const QString &connectionString() const { return m_site.connectionString; }
     // Whether this database keeps the change history (an older one may lack its tables).
     bool keepsHistory() const { return m_auditor != nullptr; }
-    bool isConnected() const { return m_db && m_db->isOpen() && m_org && m_org->isOpen(); }
+    // False only while a server connection is lost and not yet made again.
+    bool isConnected() const { return m_db->isOpen() && !m_db->isLost() && m_org->isOpen(); }
     Database &db() const { return *m_db; }
     Organisation &organisation() const { return *m_org; }
 
     // Today's date stamp as stored in the organisation row.
-    QString currentDate() const { return m_org ? m_org->date() : QString(); }
-    QString fiscalYear() const { return m_org ? m_org->fiscalYear() : QString(); }
+    QString currentDate() const { return m_org->date(); }
+    QString fiscalYear() const { return m_org->fiscalYear(); }
 
     CurrentUser &user() { return m_user; }
     const CurrentUser &user() const { return m_user; }
@@ -51,11 +68,13 @@ public:
     QString computerName() const;
 
 private:
+    Workstation(const WorkstationSetup &setup, SiteConnection site, std::unique_ptr<Database> db);
+    Status open();
+
     const Clock &m_clock;
     Messages &m_messages;
     SiteSettings m_settings;
     QDir m_workingDir;
-    QString m_settingsError;
     SiteConnection m_site;
     std::unique_ptr<Auditor> m_auditor;
     std::unique_ptr<Database> m_db;

@@ -67,10 +67,8 @@ Status AdminStation::connect()
     // The string goes in the server-name file, which is read as it stands: in
     // the site's prefix, braces (as in "Driver={…}") would be taken for placeholders.
     settings.addSite({kSiteId, kServerFile, QString(), QStringLiteral("deposit-admin"), QString()});
-    m_ws = std::make_unique<Workstation>(m_clock, m_messages, std::move(settings), QDir(m_dir.path()));
-    if (Status st = m_ws->readSite(); !st.ok())
-        return st;
-    if (Status st = m_ws->connect(); !st.ok())
+    if (Status st = Workstation::connect({m_clock, m_messages, std::move(settings), QDir(m_dir.path())}, &m_ws);
+        !st.ok())
         return st;
     // What the tool changes is recorded in the history under its own name; it holds no rights.
     m_ws->user().set(kUserName, -1, {}, m_ws->computerName(), false);

@@ -1,24 +1,18 @@
 #include "clock.h"
+#include "desktopfileopener.h"
 #include "localzone.h"
 #include "messageservice.h"
-#include "screens.h"
+#include "program.h"
 #include "singleinstance.h"
-#include "sitesettings.h"
-#include "startupwindow.h"
-#include "workstation.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 
 int main(int argc, char *argv[])
 {
     LocalZone::pin();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("deposit"));
-    QApplication::setApplicationDisplayName(StartupWindow::kTitle);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    Program::configure(app);
 
     SingleInstance guard(SingleInstance::defaultKey());
     if (!guard.claim())
@@ -26,16 +20,10 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     DesktopMessages messages;
-    SiteSettings settings;
-    const Status loaded =
-        SiteSettings::load(QDir(QApplication::applicationDirPath()).filePath(SiteSettings::kFileName), &settings);
-    Workstation workstation(clock, messages, settings, QDir::current());
-    if (!loaded.ok())
-        workstation.setSettingsError(loaded.message());
-
-    Screens screens(workstation);
-    QObject::connect(&guard, &SingleInstance::activationRequested, &screens, &Screens::bringForward);
-    QObject::connect(&screens, &Screens::quitRequested, &app, &QApplication::quit);
-    screens.start();
+    DesktopFileOpener opener;
+    Program program(QApplication::applicationDirPath(), QDir::current(), {clock, messages, opener});
+    QObject::connect(&guard, &SingleInstance::activationRequested, &program.screens(), &Screens::bringForward);
+    QObject::connect(&program.screens(), &Screens::quitRequested, &app, &QApplication::quit);
+    program.start();
     return app.exec();
 }

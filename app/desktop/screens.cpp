@@ -29,37 +29,47 @@
 
 #include <QApplication>
 
-Screens::Screens(Workstation &workstation) : m_ws(workstation)
+Screens::Screens(WorkstationSetup setup, FileOpener &opener) : m_opener(opener)
 {
-    // Created hidden, in this order; each lives for the whole run.
-    m_startup = new StartupWindow(m_ws);
-    m_login = new LoginScreen(m_ws);
-    m_main = new MainWindow(m_ws); // holds the save-progress box
-    m_accounts = new UserAccountsScreen(m_ws);
-    m_background = new BackgroundScreen(m_ws, *m_main);
-    m_profile = new ProfileScreen(m_ws);
-    m_lines = new LinesScreen(m_ws); // the register needs its lines screen
-    m_register = new RegisterScreen(m_ws, *m_lines);
-    m_depositTypes = new ListScreen(m_ws, std::make_unique<DepositTypeList>(m_ws));
-    m_companies = new ListScreen(m_ws, std::make_unique<CompanyList>(m_ws));
-    m_contractStatus = new StatusDialog(m_ws, StatusReport::Kind::Contract);
-    m_contractPick = new ContractPick(m_ws);
-    m_depositTypePick = new DepositTypePick(m_ws);
-    m_companyPick = new CompanyPick(m_ws);
-    m_search = new SearchScreen(m_ws);
-    m_networkUsers = new NetworkUsersScreen(m_ws);
-    m_sendMessage = new SendMessageScreen(m_ws);
-    m_newMessage = new NewMessageBox;
-    m_notifier = new MessageNotifier(m_ws, *m_newMessage, this);
-    m_about = new AboutBox;
-    m_receipt = new ReceiptScreen(m_ws, m_book, m_opener, m_keyboard);
-    m_companyStatus = new StatusDialog(m_ws, StatusReport::Kind::Company);
-    m_refund = new RefundScreen(m_ws, m_book, m_opener, m_keyboard);
-    m_history = new HistoryScreen(m_ws, m_book);
-    m_ageing = new AgeingScreen(m_ws, m_book, m_opener);
-
-    connect(m_startup, &StartupWindow::handOver, this, [this] { m_login->showFullScreen(); });
+    m_startup = new StartupWindow(std::move(setup));
+    connect(m_startup, &StartupWindow::handOver, this, [this] {
+        m_ws = m_startup->takeWorkstation();
+        build();
+        m_login->showFullScreen();
+        Q_EMIT connected();
+    });
     connect(m_startup, &StartupWindow::exitRequested, this, &Screens::quitRequested, Qt::QueuedConnection);
+}
+
+void Screens::build()
+{
+    Workstation &ws = *m_ws;
+    // Created hidden, in this order; each lives for the rest of the run.
+    m_login = new LoginScreen(ws);
+    m_main = new MainWindow(ws); // holds the save-progress box
+    m_accounts = new UserAccountsScreen(ws);
+    m_background = new BackgroundScreen(ws, *m_main);
+    m_profile = new ProfileScreen(ws);
+    m_lines = new LinesScreen(ws); // the register needs its lines screen
+    m_register = new RegisterScreen(ws, *m_lines);
+    m_depositTypes = new ListScreen(ws, std::make_unique<DepositTypeList>(ws));
+    m_companies = new ListScreen(ws, std::make_unique<CompanyList>(ws));
+    m_contractStatus = new StatusDialog(ws, StatusReport::Kind::Contract);
+    m_contractPick = new ContractPick(ws);
+    m_depositTypePick = new DepositTypePick(ws);
+    m_companyPick = new CompanyPick(ws);
+    m_search = new SearchScreen(ws);
+    m_networkUsers = new NetworkUsersScreen(ws);
+    m_sendMessage = new SendMessageScreen(ws);
+    m_newMessage = new NewMessageBox;
+    m_notifier = new MessageNotifier(ws, *m_newMessage);
+    m_about = new AboutBox;
+    m_receipt = new ReceiptScreen(ws, m_book, m_opener, m_keyboard);
+    m_companyStatus = new StatusDialog(ws, StatusReport::Kind::Company);
+    m_refund = new RefundScreen(ws, m_book, m_opener, m_keyboard);
+    m_history = new HistoryScreen(ws, m_book);
+    m_ageing = new AgeingScreen(ws, m_book, m_opener);
+
     connect(m_login, &LoginScreen::loggedIn, m_main, &MainWindow::show);
     connect(m_login, &LoginScreen::exitRequested, this, &Screens::quitRequested, Qt::QueuedConnection);
     connect(m_main, &MainWindow::newUserRequested, m_login, &LoginScreen::showForNewUser);
@@ -113,8 +123,34 @@ void Screens::openScreen(int command)
     }
 }
 
+QWidget *Screens::screenOf(int command) const
+{
+    switch (Shell::Command(command)) {
+    case Shell::Command::NetworkUsers: return m_networkUsers;
+    case Shell::Command::SendMessage: return m_sendMessage;
+    case Shell::Command::BackgroundPicture: return m_background;
+    case Shell::Command::About: return m_about;
+    case Shell::Command::Companies:
+    case Shell::Command::Recipients: return m_companies;
+    case Shell::Command::DepositTypes: return m_depositTypes;
+    case Shell::Command::OrganisationProfile: return m_profile;
+    case Shell::Command::DepositRegister: return m_register;
+    case Shell::Command::Search: return m_search;
+    case Shell::Command::ContractStatus: return m_contractStatus;
+    case Shell::Command::CompanyStatus: return m_companyStatus;
+    case Shell::Command::ReceiptAnnouncement: return m_receipt;
+    case Shell::Command::RefundRequest: return m_refund;
+    case Shell::Command::ChangeHistory: return m_history;
+    case Shell::Command::Ageing: return m_ageing;
+    case Shell::Command::UserAdministration: return m_accounts;
+    default: return nullptr;
+    }
+}
+
 Screens::~Screens()
 {
+    // Every screen goes before the workstation it works on.
+    delete m_notifier;
     delete m_ageing;
     delete m_history;
     delete m_refund;
@@ -150,7 +186,7 @@ void Screens::bringForward()
 {
     for (QWidget *w : {static_cast<QWidget *>(m_main), static_cast<QWidget *>(m_login),
                        static_cast<QWidget *>(m_startup)}) {
-        if (!w->isVisible())
+        if (!w || !w->isVisible())
             continue;
         if (w->isMinimized())
             w->showNormal();

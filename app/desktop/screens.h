@@ -1,10 +1,14 @@
 #pragma once
 
-#include "desktopfileopener.h"
+#include "fileopener.h"
 #include "keyboardrule.h"
 #include "reportbook.h"
 
+#include "workstation.h"
+
 #include <QObject>
+
+#include <memory>
 
 class AboutBox;
 class AgeingScreen;
@@ -29,15 +33,17 @@ class NewMessageBox;
 class SendMessageScreen;
 class StartupWindow;
 class UserAccountsScreen;
-class Workstation;
 
-// Every screen of the program, created once at start in a fixed order and
-// kept for the whole run. Screens reach each other through this owner.
+// Every screen of the program. The start-up window comes first and makes the
+// connected workstation; only then are the other screens created, in a
+// fixed order, each kept for the rest of the run. Screens reach each other
+// through this owner.
 class Screens : public QObject
 {
     Q_OBJECT
 public:
-    explicit Screens(Workstation &workstation);
+    // `opener` opens the files the letters write (the desktop's own programs).
+    Screens(WorkstationSetup setup, FileOpener &opener);
     ~Screens() override;
 
     void start();
@@ -45,45 +51,54 @@ public:
     void bringForward();
 
     StartupWindow &startup() const { return *m_startup; }
-    LoginScreen &login() const { return *m_login; }
-    MainWindow &main() const { return *m_main; }
+    // The connected workstation and the screens made with it: null until
+    // the start-up window has handed over.
+    Workstation *workstation() const { return m_ws.get(); }
+    LoginScreen *login() const { return m_login; }
+    MainWindow *main() const { return m_main; }
+    // The window a menu or toolbox command shows (for the program's tests).
+    QWidget *screenOf(int command) const;
 
 Q_SIGNALS:
     // The program should end (an exit command was confirmed).
     void quitRequested();
+    // The workstation is connected and the screens are made; the log-in screen shows.
+    void connected();
 
 private:
+    // Makes every screen that works on the database, once connected.
+    void build();
     void openScreen(int command);
 
-    Workstation &m_ws;
+    std::unique_ptr<Workstation> m_ws;
     // Shared by the letter screens for the whole run.
     ReportBook m_book;
-    DesktopFileOpener m_opener;
+    FileOpener &m_opener;
     KeyboardRule m_keyboard;
     // In the order of creation.
     StartupWindow *m_startup;
-    LoginScreen *m_login;
-    MainWindow *m_main;
-    UserAccountsScreen *m_accounts;
-    ProfileScreen *m_profile;
-    ListScreen *m_depositTypes;
-    ListScreen *m_companies;
-    ContractPick *m_contractPick;
-    DepositTypePick *m_depositTypePick;
-    CompanyPick *m_companyPick;
-    RegisterScreen *m_register;
-    LinesScreen *m_lines;
-    StatusDialog *m_contractStatus;
-    SearchScreen *m_search;
-    ReceiptScreen *m_receipt;
-    StatusDialog *m_companyStatus;
-    RefundScreen *m_refund;
-    HistoryScreen *m_history;
-    AgeingScreen *m_ageing;
-    BackgroundScreen *m_background;
-    NetworkUsersScreen *m_networkUsers;
-    SendMessageScreen *m_sendMessage;
-    NewMessageBox *m_newMessage;
-    MessageNotifier *m_notifier;
-    AboutBox *m_about;
+    LoginScreen *m_login = nullptr;
+    MainWindow *m_main = nullptr;
+    UserAccountsScreen *m_accounts = nullptr;
+    ProfileScreen *m_profile = nullptr;
+    ListScreen *m_depositTypes = nullptr;
+    ListScreen *m_companies = nullptr;
+    ContractPick *m_contractPick = nullptr;
+    DepositTypePick *m_depositTypePick = nullptr;
+    CompanyPick *m_companyPick = nullptr;
+    RegisterScreen *m_register = nullptr;
+    LinesScreen *m_lines = nullptr;
+    StatusDialog *m_contractStatus = nullptr;
+    SearchScreen *m_search = nullptr;
+    ReceiptScreen *m_receipt = nullptr;
+    StatusDialog *m_companyStatus = nullptr;
+    RefundScreen *m_refund = nullptr;
+    HistoryScreen *m_history = nullptr;
+    AgeingScreen *m_ageing = nullptr;
+    BackgroundScreen *m_background = nullptr;
+    NetworkUsersScreen *m_networkUsers = nullptr;
+    SendMessageScreen *m_sendMessage = nullptr;
+    NewMessageBox *m_newMessage = nullptr;
+    MessageNotifier *m_notifier = nullptr;
+    AboutBox *m_about = nullptr;
 };

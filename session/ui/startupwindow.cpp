@@ -24,8 +24,8 @@ const QString kExit = QStringLiteral("خروج");
 
 } // namespace
 
-StartupWindow::StartupWindow(Workstation &workstation, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_ws(workstation)
+StartupWindow::StartupWindow(WorkstationSetup setup, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_setup(std::move(setup))
 {
     setWindowTitle(kTitle);
     setFixedSize(451, 240);
@@ -50,7 +50,7 @@ StartupWindow::StartupWindow(Workstation &workstation, QWidget *parent)
 
     m_watcher.setInterval(100);
     connect(&m_watcher, &QTimer::timeout, this, [this] {
-        if (!m_ws.isConnected())
+        if (m_phase != Phase::HandingOver && m_phase != Phase::Running)
             m_panel->show();
     });
     m_watcher.start();
@@ -86,19 +86,17 @@ void StartupWindow::showEvent(QShowEvent *event)
 void StartupWindow::fail(const QString &message)
 {
     m_phase = Phase::Stuck;
-    m_ws.messages().error(message);
+    m_setup.messages.error(message);
 }
 
 void StartupWindow::run()
 {
-    if (Status st = m_ws.readSite(); !st.ok())
-        return fail(st.message());
-    if (Status st = m_ws.connect(); !st.ok())
+    if (Status st = Workstation::connect(m_setup, &m_ws); !st.ok())
         return fail(st.message());
     m_phase = Phase::HandingOver;
     m_handOver.start();
-    if (Status st = m_ws.organisation().writeDateStamp(m_ws.clock()); !st.ok())
-        m_ws.messages().error(st.message());
+    if (Status st = m_ws->organisation().writeDateStamp(m_ws->clock()); !st.ok())
+        m_ws->messages().error(st.message());
 }
 
 void StartupWindow::closeEvent(QCloseEvent *event)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "workstation.h"
+
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
-class Workstation;
 
 // The small window shown while the workstation finds its database. On
 // success it hands over to the log-in screen after 100 ms; on a failure it
 // shows the error, then the server-unreachable panel, and stays there.
+// It makes the workstation; whoever receives handOver() takes it.
 class StartupWindow : public QWidget
 {
     Q_OBJECT
@@ -18,10 +22,13 @@ public:
     static inline const QString kTitle = QStringLiteral("ولمور - سپرده");
     static inline const QString kUnreachable = QStringLiteral("برقراري ارتباط با سرور امكان پذير نيست");
 
-    explicit StartupWindow(Workstation &workstation, QWidget *parent = nullptr);
+    explicit StartupWindow(WorkstationSetup setup, QWidget *parent = nullptr);
 
     Phase phase() const { return m_phase; }
     bool isPanelShown() const;
+    // The connected workstation, from the hand-over until it is taken.
+    Workstation *workstation() const { return m_ws.get(); }
+    std::unique_ptr<Workstation> takeWorkstation() { return std::move(m_ws); }
 
 Q_SIGNALS:
     // Show the log-in screen now.
@@ -37,7 +44,8 @@ private:
     void run();
     void fail(const QString &message);
 
-    Workstation &m_ws;
+    WorkstationSetup m_setup;
+    std::unique_ptr<Workstation> m_ws;
     Phase m_phase = Phase::Starting;
     QWidget *m_panel;
     QTimer m_watcher;

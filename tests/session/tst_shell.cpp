@@ -77,9 +77,7 @@ private:
         settings.setValue(SiteSettings::kAdministrationCode, administrationCode);
         settings.setValue(SiteSettings::kPasswordHashCost, QStringLiteral("minimum"));
         m_messages = ScriptedMessages();
-        m_ws = std::make_unique<Workstation>(m_clock, m_messages, settings, QDir(m_dir->path()));
-        QVERIFY(m_ws->readSite().ok());
-        QVERIFY(m_ws->connect().ok());
+        QVERIFY(Workstation::connect({m_clock, m_messages, settings, QDir(m_dir->path())}, &m_ws).ok());
     }
 
     int addAccount(const QString &name, const QString &password, const QString &image = QString())

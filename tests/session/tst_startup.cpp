@@ -51,9 +51,8 @@ private:
     }
 
     // Runs the start-up window until it hands over or gets stuck.
-    void start(Workstation &ws, StartupWindow &window, QSignalSpy &handOver)
+    void start(StartupWindow &window, QSignalSpy &handOver)
     {
-        Q_UNUSED(ws);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(window.phase() == StartupWindow::Phase::Stuck
                                      || window.phase() == StartupWindow::Phase::Running,
@@ -112,12 +111,13 @@ private Q_SLOTS:
             QFile::remove(m_dir.filePath(QStringLiteral("data/database.txt")));
         if (breakIt != u"no database")
             makeDatabase(breakIt != u"no tables", QStringLiteral("95"));
-        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
+        WorkstationSetup setup{m_clock, m_messages, m_settings, QDir(m_dir.path())};
         if (breakIt == u"settings")
-            ws.setSettingsError(QStringLiteral("فايل تنظيمات «deposit.ini» خوانده نمي شود"));
-        StartupWindow window(ws);
+            setup.settingsError = QStringLiteral("فايل تنظيمات «deposit.ini» خوانده نمي شود");
+        StartupWindow window(setup);
         QSignalSpy handOver(&window, &StartupWindow::handOver);
-        start(ws, window, handOver);
+        start(window, handOver);
+        QVERIFY(!window.workstation());
         QCOMPARE(window.phase(), StartupWindow::Phase::Stuck);
         QTRY_VERIFY(window.isPanelShown());
         QTest::qWait(250); // the hand-over never comes
@@ -147,10 +147,11 @@ private Q_SLOTS:
             QVERIFY(db.open().ok());
             QVERIFY(db.exec(change).ok());
         }
-        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
-        StartupWindow window(ws);
+        StartupWindow window({m_clock, m_messages, m_settings, QDir(m_dir.path())});
         QSignalSpy handOver(&window, &StartupWindow::handOver);
-        start(ws, window, handOver);
+        start(window, handOver);
+        QVERIFY(window.workstation());
+        Workstation &ws = *window.workstation();
         QCOMPARE(window.phase(), StartupWindow::Phase::Running);
         QVERIFY(!ws.keepsHistory());
         QVERIFY(m_messages.shown.isEmpty());
@@ -176,10 +177,11 @@ private Q_SLOTS:
         QFETCH(QString, stamp);
         write(m_dir.filePath(QStringLiteral("id.txt")), "local");
         makeDatabase(true, sal, withRow);
-        Workstation ws(m_clock, m_messages, m_settings, QDir(m_dir.path()));
-        StartupWindow window(ws);
+        StartupWindow window({m_clock, m_messages, m_settings, QDir(m_dir.path())});
         QSignalSpy handOver(&window, &StartupWindow::handOver);
-        start(ws, window, handOver);
+        start(window, handOver);
+        QVERIFY(window.workstation());
+        Workstation &ws = *window.workstation();
         QCOMPARE(window.phase(), StartupWindow::Phase::Running);
         QVERIFY(!window.isVisible());
         QVERIFY(!window.isPanelShown());

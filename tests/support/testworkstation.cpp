@@ -23,12 +23,8 @@ std::unique_ptr<TestWorkstation> TestWorkstation::create(const TestDatabase &dat
         *why = QStringLiteral("cannot write the site files");
         return nullptr;
     }
-    t->m_ws = std::make_unique<Workstation>(clock, messages, std::move(settings), QDir(t->m_dir.path()));
-    if (Status st = t->m_ws->readSite(); !st.ok()) {
-        *why = st.message();
-        return nullptr;
-    }
-    if (Status st = t->m_ws->connect(); !st.ok()) {
+    if (Status st = Workstation::connect({clock, messages, std::move(settings), QDir(t->m_dir.path())}, &t->m_ws);
+        !st.ok()) {
         *why = st.message();
         return nullptr;
     }

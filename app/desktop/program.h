@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screens.h"
+#include "workstation.h"
+
+#include <QDir>
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class FileOpener;
+class Messages;
+class QApplication;
+
+// The desktop program as main() assembles it: the settings file from the
+// program's own folder, the site files from the working folder, the
+// start-up window, then the log-in screen and every other screen over the
+// connected workstation. The program's tests start it through this class
+// too, with a fixed clock, scripted messages and a recording file opener.
+class Program
+{
+public:
+    struct Services
+    {
+        const Clock &clock;
+        Messages &messages;
+        FileOpener &opener;
+    };
+
+    // Right to left, the Persian locale and the program's name, for the whole application.
+    static void configure(QApplication &app);
+
+    Program(const QString &programFolder, const QDir &workingFolder, Services services);
+
+    Screens &screens() { return *m_screens; }
+    // Shows the start-up window; it connects and hands over to the log-in screen.
+    void start() { m_screens->start(); }
+
+private:
+    std::unique_ptr<Screens> m_screens;
+};
