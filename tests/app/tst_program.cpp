@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!screens.main()->isVisible());
         QCOMPARE(screens.login()->userBox()->text(), QString());
         // A wrong password keeps the log-in screen.
-        QVERIFY(!program->logIn(QStringLiteral("کاربر"), QStringLiteral("9999")));
+        QVERIFY(!program->logIn(QStringLiteral("کاربر"), QStringLiteral("9999"), 1000));
         QVERIFY(screens.login()->isVisible());
         QVERIFY(program->logIn(QStringLiteral("کاربر"), QStringLiteral("1234")));
         QVERIFY(screens.main()->panelText(5).contains(QStringLiteral("کاربر")));

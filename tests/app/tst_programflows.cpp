@@ -302,7 +302,9 @@ private Q_SLOTS:
         QString company;
         QString kind;
         QVERIFY(m_program->db()
-                    .exec(QStringLiteral("SELECT gharardad, onvan_sherkat, noe_seporde FROM seporde ORDER BY ID"), {},
+                    .exec(QStringLiteral("SELECT gharardad, onvan_sherkat, noe_seporde FROM seporde ORDER BY ")
+                              + m_program->db().dialect().quote(QStringLiteral("ID")),
+                          {},
                           [&](const QSqlQuery &q) {
                               if (contract.isEmpty()) {
                                   contract = q.value(0).toString();
