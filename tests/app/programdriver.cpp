@@ -40,7 +40,7 @@ QByteArray settingsFile(const QString &administrationCode, QString *why)
     }
     QByteArray text = example.readAll();
     text.replace("\npasswordHashCost=\n", "\npasswordHashCost=minimum\n");
-    text.replace("\nadministrationCode=\n", "\nadministrationCode=" + administrationCode.toUtf8() + "\n");
+    text.replace("\nadministrationCode=\n", QByteArray("\nadministrationCode=" + administrationCode.toUtf8() + "\n"));
     text.replace("\nsiteCaption1=\n", "\nsiteCaption1=اداره کل امور مالی استان (آزمون)\n");
     text += "\n[office]\nserverNameFile=server.txt\nconnectionPrefix=\ncaption=\"{siteCaption1}\"\n"
             "pictureFolderFile=\"data\\\\image.txt\"\n";
@@ -116,7 +116,7 @@ ProgramDriver::~ProgramDriver()
     m_program.reset();
 }
 
-bool ProgramDriver::logIn(const QString &name, const QString &password)
+bool ProgramDriver::logIn(const QString &name, const QString &password, int waitMs)
 {
     LoginScreen *login = screens().login();
     if (!login || !login->isVisible())
@@ -126,11 +126,13 @@ bool ProgramDriver::logIn(const QString &name, const QString &password)
     login->userBox()->setFocus();
     type(login->userBox(), name);
     key(login->userBox(), Qt::Key_Return); // the name is checked; the password box takes the focus
-    if (!QTest::qWaitFor([&] { return login->passwordBox()->hasFocus(); }, 2000))
+    // The log-in window's own focus (hasFocus() also needs the window to be
+    // the active one, which the offscreen platform may not make it).
+    if (!QTest::qWaitFor([&] { return login->focusWidget() == login->passwordBox(); }, 2000))
         login->passwordBox()->setFocus();
     type(login->passwordBox(), password);
     key(login->passwordBox(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return screens().main()->isVisible(); }, 10000);
+    return QTest::qWaitFor([&] { return screens().main()->isVisible(); }, waitMs);
 }
 
 QAbstractButton *ProgramDriver::menuButton(Shell::Command command)
@@ -245,7 +247,7 @@ QList<QWidget *> ProgramDriver::openWindows(const QWidget *except)
 {
     QList<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w != except && w->isWindow() && !w->inherits("QMenu"))
+        if (w->isVisible() && w != except && w->isWindow() && !w->inherits("QMenu") && !w->inherits("SaveProgress"))
             out << w;
     return out;
 }
@@ -256,5 +258,6 @@ void ProgramDriver::snapshot(QWidget &window, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    QTest::qWait(600); // a preview draws its pages after it shows
     window.grab().save(QDir(folder).filePath(name));
 }

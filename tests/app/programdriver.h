@@ -54,7 +54,8 @@ public:
 
     // Types the name and password into the log-in screen and presses Enter;
     // true once the main window shows.
-    bool logIn(const QString &name, const QString &password);
+    // `waitMs`: how long to wait for the main window (short where a refusal is expected).
+    bool logIn(const QString &name, const QString &password, int waitMs = 10000);
 
     // The button of a command in the main window's menu (its group opened
     // first, as a clerk does) or in the toolbox.

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "programdriver.h"
 #include "receiptscreen.h"
+#include "refundrequest.h"
 #include "refundscreen.h"
 #include "registerscreen.h"
 #include "registertexts.h"
@@ -383,11 +384,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         QVERIFY(startAsManager(engine));
-        const int refundsBefore = stored(QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sep_est = 2")).toInt();
+        const QString refunds = QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sep_est = 2");
+        const int refundsBefore = stored(refunds).toInt();
         const QString xls = m_program->filePath(QStringLiteral("refunds"));
         int pages = 0;
+        QString letter;
         ProgramDriver::whenShown<RefundScreen>([&](RefundScreen &s) {
-            QVERIFY(s.grid()->model()->rowCount() >= 2);
+            QVERIFY(s.grid()->model()->rowCount() >= 4);
             s.budgetKindBox()->setFocus();
             s.budgetKindBox()->setCurrentIndex(0);
             ProgramDriver::type(s.letterNumberBox(), QStringLiteral("12/345"));
@@ -398,16 +401,106 @@ private Q_SLOTS:
             QCOMPARE(s.chosenList()->count() > 0, true);
             ProgramDriver::whenShown<ReportPreview>([&](ReportPreview &p) {
                 pages = p.pageCount();
+                letter = pdfText(p);
                 ProgramDriver::snapshot(p, QStringLiteral("refund-letter.png"));
             });
             ProgramDriver::click(s.acceptButton());
             QVERIFY2(pages >= 1, qPrintable(m_program->messages().texts().join(u'|')));
+
+            // Two other lines to a spreadsheet file, under the next letter number
+            // (ticks survive an accept: the first two are unticked by hand).
+            s.letterNumberBox()->clear();
+            ProgramDriver::type(s.letterNumberBox(), QStringLiteral("12/346"));
+            tick(s.grid(), 0, 0);
+            tick(s.grid(), 1, 0);
+            tick(s.grid(), 2, 0);
+            tick(s.grid(), 3, 0);
+            ProgramDriver::click(s.addButton());
+            ProgramDriver::click(s.pathBox()->spreadsheetButton());
+            s.pathBox()->pathEdit()->setFocus();
+            ProgramDriver::type(s.pathBox()->pathEdit(), xls);
+            ProgramDriver::click(s.acceptButton());
+            QVERIFY(s.isVisible());
         });
         ProgramDriver::click(m_program->menuButton(Shell::Command::RefundRequest));
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sep_est = 2")).toInt(),
-                 refundsBefore + 2);
-        Q_UNUSED(xls);
+        QVERIFY2(m_program->messages().shown.isEmpty(), qPrintable(m_program->messages().texts().join(u'|')));
+        QCOMPARE(stored(refunds).toInt(), refundsBefore + 4);
+        // The letter's number and date are stored on the lines it lists.
+        const QString lettered = QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sh_name = ? AND t_name = ?");
+        QCOMPARE(stored(lettered, {QStringLiteral("12/345"), QStringLiteral("1405/09/22")}).toInt(), 2);
+        QCOMPARE(stored(lettered, {QStringLiteral("12/346"), QStringLiteral("1405/09/22")}).toInt(), 2);
+        QVERIFY(!letter.isEmpty());
+        QCOMPARE(m_program->opener().opened, QStringList{xls + QStringLiteral(".xls")});
+        QFile file(xls + QStringLiteral(".xls"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+        // The export's write-back: the separator columns of the two lines in the file.
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sh_name = ? AND a IS NOT NULL AND a <> ''"),
+                        {QStringLiteral("12/346")})
+                     .toInt(),
+                 2);
+    }
+
+    // Bad input in the letters and the lines: the screen's own message, the program goes on, nothing stored.
+    void lettersAndLinesBadInput()
+    {
+        QVERIFY(startAsManager(QStringLiteral("sqlite")));
+        const QString linesCount = QStringLiteral("SELECT COUNT(*) FROM riz_seporde");
+        const int before = stored(linesCount).toInt();
+        const QString written = QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE a IS NOT NULL AND a <> ''");
+        const int writtenBefore = stored(written).toInt();
+
+        // An .xls path below a file: no folder can be made there, not even by root.
+        QFile blocker(m_program->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString unwritable = m_program->filePath(QStringLiteral("blocker/receipt"));
+        ProgramDriver::whenShown<ReceiptScreen>([&](ReceiptScreen &s) {
+            s.budgetKindBox()->setFocus();
+            s.budgetKindBox()->setCurrentIndex(0);
+            ProgramDriver::type(s.startBox(), QStringLiteral("010105"));
+            ProgramDriver::key(s.startBox(), Qt::Key_Return);
+            ProgramDriver::type(s.endBox(), QStringLiteral("300905"));
+            ProgramDriver::key(s.endBox(), Qt::Key_Return);
+            ProgramDriver::click(s.pathBox()->spreadsheetButton());
+            s.pathBox()->pathEdit()->setFocus();
+            ProgramDriver::type(s.pathBox()->pathEdit(), unwritable);
+            ProgramDriver::click(s.acceptButton());
+            QVERIFY(s.isVisible());
+            QCOMPARE(m_program->messages().shown.size(), 1);
+            QVERIFY2(m_program->messages().shown[0].text.contains(QStringLiteral("blocker")),
+                     qPrintable(m_program->messages().shown[0].text));
+        });
+        ProgramDriver::click(m_program->menuButton(Shell::Command::ReceiptAnnouncement));
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!QFile::exists(unwritable + QStringLiteral(".xls")));
+        QVERIFY(m_program->opener().opened.isEmpty());
+        QCOMPARE(stored(written).toInt(), writtenBefore);
+
+        // Letters in a line's amount.
+        m_program->messages().shown.clear();
+        ProgramDriver::whenShown<RegisterScreen>([&](RegisterScreen &s) {
+            clickBar(s.bar(), RegisterTexts::kEdit);
+            ProgramDriver::whenShown<LinesScreen>([&](LinesScreen &l) {
+                clickBar(l.bar(), LinesTexts::kNew);
+                ProgramDriver::type(l.dateBox(), QStringLiteral("160905"));
+                ProgramDriver::key(l.dateBox(), Qt::Key_Return);
+                ProgramDriver::type(l.amountBox(), QStringLiteral("12a00"));
+                ProgramDriver::click(l.bar()->saveButton());
+                QVERIFY(l.bar()->isEditing()); // the line stays in edit
+                QCOMPARE(m_program->messages().shown.size(), 1);
+                QVERIFY2(m_program->messages().shown[0].text.contains(LinesTexts::kDepositAmountCaption),
+                         qPrintable(m_program->messages().shown[0].text));
+                ProgramDriver::click(l.bar()->cancelButton());
+            });
+            ProgramDriver::click(s.depositLinesButton());
+            ProgramDriver::click(s.bar()->cancelButton());
+        });
+        ProgramDriver::click(m_program->menuButton(Shell::Command::DepositRegister));
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(stored(linesCount).toInt(), before);
+        QVERIFY(m_program->screens().main()->isVisible());
     }
 };
 
