@@ -151,8 +151,10 @@ struct ReadLines
 Status readLines(Database &db, const QString &budgetKind, const QString &company, int fiscalYear,
                  AgeingReport::Months &months, ReadLines *out)
 {
-    QString sql = QStringLiteral("SELECT ID, gharardad, onvan_sherkat, sep_est, tarikh, tozihat, mablagh_sep, "
-                                 "mablagh_est, noe_seporde FROM riz_seporde WHERE sep_est IN (1, 2)");
+    // The key's name is quoted: a server folds a bare ID to lower case.
+    QString sql = QStringLiteral("SELECT ") + db.dialect().quote(QStringLiteral("ID"))
+        + QStringLiteral(", gharardad, onvan_sherkat, sep_est, tarikh, tozihat, mablagh_sep, "
+                         "mablagh_est, noe_seporde FROM riz_seporde WHERE sep_est IN (1, 2)");
     QVariantList binds;
     if (!budgetKind.isEmpty()) {
         sql += QStringLiteral(" AND noe_seporde = ?");

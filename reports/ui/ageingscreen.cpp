@@ -171,14 +171,16 @@ bool AgeingScreen::refresh()
         m_gridPlace->insertWidget(0, m_grid, 1);
     }
     m_grid->refresh();
+    // A total of nothing reads 0 here (Amount::format leaves zero blank, as the grid's cells want).
+    const auto total = [](qint64 value) { return value == 0 ? QStringLiteral("0") : Amount::format(value); };
     QStringList totals;
     for (int b = 0; b < AgeingReport::BucketCount; ++b) {
         const auto bucket = AgeingReport::Bucket(b);
-        totals << AgeingReport::bucketCaption(bucket) + QStringLiteral(": ") + Amount::format(m_report.total(bucket));
+        totals << AgeingReport::bucketCaption(bucket) + QStringLiteral(": ") + total(m_report.total(bucket));
     }
     m_summary->setText(kSummary.arg(m_report.contractCount())
                            .arg(m_report.dormantCount())
-                           .arg(Amount::format(m_report.grandTotal()))
+                           .arg(total(m_report.grandTotal()))
                        + QStringLiteral("  (") + totals.join(QStringLiteral("، ")) + u')');
     fillChart();
     return true;
