@@ -63,10 +63,17 @@ void putUnusedEntry(QByteArray &sector, int index)
 
 bool writeAll(QIODevice &out, const char *data, qint64 size, QString *error)
 {
-    if (out.write(data, size) == size)
-        return true;
-    *error = out.errorString();
-    return false;
+    // A short write is asked again: the second attempt tells why (a full disk).
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = out.write(data + done, size - done);
+        if (n <= 0) {
+            *error = out.errorString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 } // namespace

@@ -57,9 +57,23 @@ Status SpreadsheetExport::run(const Request &request)
     return run(request, rows);
 }
 
+void SpreadsheetExport::settle(bool stored)
+{
+    if (!m_pending)
+        return;
+    if (stored) {
+        m_pending->confirm();
+    } else {
+        m_pending->restore();
+        m_written.clear();
+    }
+    m_pending.reset();
+}
+
 Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
 {
     m_written.clear();
+    m_pending.reset();
     if (!hasPath(request.path))
         return Status::failure(noPathMessage());
     for (const QString &field : request.fields + QStringList{Schema::kKey, kYear, kAmount}) {
@@ -72,7 +86,9 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
         return Status::failure(QStringLiteral("فايل Excel بيش از %1 رديف و %2 ستون نمي‌پذيرد؛ %3 رديف انتخاب شده است")
                                    .arg(XlsWriter::kMaxRows).arg(XlsWriter::kMaxColumns).arg(rows.count()));
     // The write-back and the file go together: the changes are committed only
-    // once the file is in place, and the file is removed if the commit fails.
+    // once the new file is complete and in place, and the earlier file (or
+    // none) comes back if the commit fails.
+    const bool insideCallers = m_db.inTransaction();
     Transaction tx(m_db);
     if (!tx.started().ok())
         return storeFailed(tx.started());
@@ -84,12 +100,21 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         return Status::failure(QStringLiteral("پوشه «%1» ساخته نشد").arg(QDir::toNativeSeparators(folder)));
-    if (Status st = writeFile(rows, request, fileName); !st.ok())
+    auto file = std::make_unique<SafeFile>(fileName);
+    if (Status st = file->open(); !st.ok())
+        return st;
+    if (Status st = writeFile(rows, request, *file); !st.ok())
+        return st;
+    if (Status st = file->place(); !st.ok())
         return st;
     if (Status st = tx.commit(); !st.ok()) {
-        QFile::remove(fileName);
+        file->restore();
         return storeFailed(st);
     }
+    if (insideCallers)
+        m_pending = std::move(file);
+    else
+        file->confirm();
     m_written = fileName;
     if (request.openFile)
         m_opener.open(fileName);
@@ -155,7 +180,7 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
     return Status::success();
 }
 
-Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &request, const QString &fileName)
+Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &request, SafeFile &file)
 {
     // Each sheet column: its record-set column, or a value the write-back stored.
     struct Cell
@@ -183,5 +208,5 @@ Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &reques
             values << (cell.comma ? comma : rows.valueAt(r, cell.column));
         writer.addRow(values);
     }
-    return writer.save(fileName);
+    return writer.save(file);
 }

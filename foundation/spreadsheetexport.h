@@ -2,8 +2,12 @@
 
 #include "status.h"
 
+#include "safefile.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class Clock;
 class Database;
@@ -32,7 +36,7 @@ public:
         QString realFormat;         // and of real cells
         bool copyAmountToTotal = false;
         // Off when the caller commits an outer transaction after run(): it
-        // then opens the file (or removes it) once it knows the outcome.
+        // then opens the file once it knows the outcome.
         bool openFile = true;
     };
 
@@ -48,6 +52,12 @@ public:
     Status run(const Request &request, RecordSet &rows);
     // The file written by the last successful run.
     const QString &writtenFile() const { return m_written; }
+    // After a run() inside the caller's own transaction: the new file is in
+    // place and an earlier file of that name kept aside until the caller
+    // knows whether its commit stored the write-back. stored: the new file
+    // stays; otherwise the earlier file comes back (or none, if there was
+    // none). A run in its own transaction settles itself.
+    void settle(bool stored);
 
     // "لطفا مسير ايجاد فايل را وارد کنيد": run() answers this when the path text is blank.
     static QString noPathMessage();
@@ -56,10 +66,11 @@ public:
 
 private:
     Status storeBack(RecordSet &rows, const Request &request);
-    Status writeFile(const RecordSet &rows, const Request &request, const QString &fileName);
+    Status writeFile(const RecordSet &rows, const Request &request, SafeFile &file);
 
     Database &m_db;
     const Clock &m_clock;
     FileOpener &m_opener;
     QString m_written;
+    std::unique_ptr<SafeFile> m_pending;
 };

@@ -4,7 +4,6 @@
 #include "compoundfile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <bit>
@@ -438,7 +437,17 @@ QByteArray XlsWriter::sheetTail()
 
 Status XlsWriter::save(const QString &path) const
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    SafeFile file(path);
+    if (Status st = file.open(); !st.ok())
+        return st;
+    if (Status st = save(file); !st.ok())
+        return st;
+    return file.commit();
+}
+
+Status XlsWriter::save(SafeFile &file) const
+{
+    const QString shown = QDir::toNativeSeparators(file.path());
     if (!m_error.isEmpty())
         return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(shown, m_error));
     for (const QString *code : {&m_integerFormat, &m_realFormat}) {
@@ -466,17 +475,10 @@ Status XlsWriter::save(const QString &path) const
     container.append(lastBlock);
     container.append(sheetTail());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("فايل «%1» ساخته نشد: %2").arg(shown, file.errorString()));
     QString error;
-    if (!container.write(file, &error)) {
-        file.cancelWriting();
-        return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(shown, error));
+    if (!container.write(file.device(), &error)) {
+        file.discard();
+        return Status::failure(SafeFile::failedText(file.path(), error));
     }
-    if (!file.commit())
-        return Status::failure(
-            QStringLiteral("فايل «%1» نوشته نشد؛ اگر اين فايل در برنامه ديگري باز است آن را ببنديد و دوباره تلاش كنيد (%2)")
-                .arg(shown, file.errorString()));
-    return Status::success();
+    return file.finish();
 }

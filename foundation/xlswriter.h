@@ -1,5 +1,7 @@
 #pragma once
 
+#include "safefile.h"
+
 #include "sharedstrings.h"
 #include "status.h"
 
@@ -44,10 +46,13 @@ public:
     void addRow(const QVariantList &cells);
     int rowCount() const { return m_rowCount; }
 
-    // Writes the workbook to `path` through a temporary file in the same
-    // folder that replaces `path` only when complete: on any failure no file
-    // is left and the message names the file. The folder must exist.
+    // Writes the workbook to `path` whole or not at all (SafeFile): on any
+    // failure an earlier file of that name is untouched, no other file is
+    // left and the message names the file. The folder must exist.
     Status save(const QString &path) const;
+    // Writes the workbook into an opened SafeFile and finishes it (flushed
+    // and synced); the caller places it.
+    Status save(SafeFile &file) const;
 
     static QString sheetName() { return QStringLiteral("Sheet 1"); }
     // The print footer: "Page <page number> of <page count>".

@@ -301,11 +301,12 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         }
         if (result.ok())
             result = tx.commit();
+        // Nothing stored: the earlier file of that name (or none) is back.
+        // Inside a caller's own transaction the caller settles after its commit.
+        if (!result.ok() || !m_ws.db().inTransaction())
+            m_export.settle(result.ok());
     }
     if (!result.ok()) {
-        // Nothing was stored, so no file either.
-        if (!madeFile.isEmpty())
-            QFile::remove(madeFile);
         m_ticked.close();
         return fail(result);
     }

@@ -82,6 +82,10 @@ public:
     // placeholders and, for "Excel", exports the file. With ShowLetter the
     // rows hold the ticked lines until finishLetter().
     Outcome accept(const Request &request);
+    // After an accept to a file inside the caller's own transaction, once
+    // the caller's commit is known: stored keeps the new file, otherwise the
+    // earlier file of that name (or none) comes back.
+    void settleExport(bool stored) { m_export.settle(stored); }
     // After the letter was shown: back to the grid filter.
     void finishLetter();
 

@@ -15,6 +15,7 @@
 #include "reportbook.h"
 #include "reportfonts.h"
 #include "reportpages.h"
+#include "safefile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -186,8 +187,22 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
                                         "back up a database server with its own tools"));
     if (QFileInfo::exists(o.out))
         return fail(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
-    // VACUUM INTO writes a consistent copy while others may keep working.
-    if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {QFileInfo(o.out).absoluteFilePath()}); !st.ok())
+    // VACUUM INTO writes a consistent copy while others may keep working. It
+    // goes to a temporary file beside the backup, which takes the backup's
+    // name only once complete and synced: a full disk leaves nothing behind.
+    SafeFile copy(o.out);
+    // The copy holds the accounts' password hashes: owner and group only.
+    copy.setNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                               | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    if (Status st = copy.open(); !st.ok())
+        return fail(err, st.message());
+    if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {copy.handOverTemporary()}); !st.ok())
+        return fail(err, SafeFile::failedText(o.out, st.message()));
+    if (Status st = copy.adoptTemporary(); !st.ok())
+        return fail(err, st.message());
+    if (QFileInfo::exists(o.out)) // made by someone else meanwhile
+        return fail(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
+    if (Status st = copy.commit(); !st.ok())
         return fail(err, st.message());
     out << "Backup written to " << o.out << "." << Qt::endl;
     return 0;
@@ -312,4 +327,15 @@ int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream 
         return report(o, out, err);
     err << "deposit-admin: unknown command " << o.command << "\n" << kUsage;
     return 2;
+}
+
+int runAdminCommand(const QStringList &arguments, QString *output)
+{
+    output->clear();
+    QTextStream out(output);
+    QTextStream err(output);
+    const int code = runAdminCommand(arguments, out, err);
+    out.flush();
+    err.flush();
+    return code;
 }

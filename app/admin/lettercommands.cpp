@@ -10,6 +10,7 @@
 #include "reportbook.h"
 #include "reportfonts.h"
 #include "reportpages.h"
+#include "safefile.h"
 #include "statusreport.h"
 
 #include <QGuiApplication>
@@ -132,6 +133,13 @@ int receipt(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStre
 
 int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStream &err)
 {
+    // The screen's two buttons, add and accept, joined: what the command
+    // stores (ticks, refund lines, letter number, the export's values) is
+    // one transaction, committed only once the letter or the file is
+    // complete. Any failure leaves the database and an earlier file as they were.
+    Transaction tx(ws.db());
+    if (!tx.started().ok())
+        return fail(err, tx.started().message());
     SilentFileOpener opener;
     RefundRequest request(ws, opener);
     if (Status st = request.open(); !st.ok())
@@ -162,15 +170,42 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
     r.letterDate = c.value(QStringLiteral("date"));
     switch (request.accept(r)) {
     case RefundRequest::Outcome::ShowLetter: {
-        const int code = writeLetter(ws, RefundRequest::kTemplate, request.rows(), request.placeholders(),
-                                     c.value(QStringLiteral("out")), out, err);
+        ReportBook book;
+        const QHash<QString, Placeholder> placeholders = request.placeholders();
+        for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it) {
+            if (Status st = book.setPlaceholder(RefundRequest::kTemplate, it.key(), it.value()); !st.ok())
+                return fail(err, st.message());
+        }
+        ReportPages pages;
+        if (Status st = book.layout(RefundRequest::kTemplate, request.rows(), fieldsOf(ws.organisation()), &pages);
+            !st.ok())
+            return fail(err, st.message());
         request.finishLetter();
-        return code;
+        const QString path = c.value(QStringLiteral("out"));
+        SafeFile letter(path);
+        if (Status st = letter.open(); !st.ok())
+            return fail(err, st.message());
+        if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), letter); !st.ok())
+            return fail(err, st.message());
+        if (Status st = letter.place(); !st.ok())
+            return fail(err, st.message());
+        if (Status st = tx.commit(); !st.ok()) {
+            letter.restore();
+            return fail(err, st.message());
+        }
+        letter.confirm();
+        out << "Wrote " << pages.count() << " page(s) to " << path << "." << Qt::endl;
+        return 0;
     }
-    case RefundRequest::Outcome::Exported:
+    case RefundRequest::Outcome::Exported: {
+        const Status stored = tx.commit();
+        request.settleExport(stored.ok());
+        if (!stored.ok())
+            return fail(err, stored.message());
         out << "Wrote " << request.writtenFile() << "." << Qt::endl;
         return 0;
-    default: // the reason has been written by the messages
+    }
+    default: // the reason has been written by the messages; nothing is stored
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "pagepainter.h"
 #include "reportfonts.h"
 #include "reportpages.h"
+#include "safefile.h"
 
 #include <QFile>
 #include <QPainter>
@@ -42,12 +43,19 @@ Status PdfExport::write(const ReportPages &pages, const ReportFonts &fonts, QIOD
 
 Status PdfExport::writeFile(const ReportPages &pages, const ReportFonts &fonts, const QString &path, int dotsPerInch)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(path, file.errorString()));
-    if (Status st = write(pages, fonts, &file, dotsPerInch); !st.ok())
+    SafeFile file(path);
+    if (Status st = file.open(); !st.ok())
         return st;
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(path, file.errorString()));
-    return Status::success();
+    if (Status st = writeFile(pages, fonts, file, dotsPerInch); !st.ok())
+        return st;
+    return file.commit();
+}
+
+Status PdfExport::writeFile(const ReportPages &pages, const ReportFonts &fonts, SafeFile &file, int dotsPerInch)
+{
+    if (Status st = write(pages, fonts, &file.device(), dotsPerInch); !st.ok()) {
+        file.discard();
+        return Status::failure(SafeFile::failedText(file.path(), st.message()));
+    }
+    return file.finish();
 }

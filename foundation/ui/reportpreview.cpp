@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "pdfexport.h"
 #include "reportprinter.h"
+#include "safefile.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -238,11 +239,7 @@ void ReportPreview::showHit(int index)
 
 Status ReportPreview::saveTo(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_pdf) != m_pdf.size()
-        || !file.flush())
-        return Status::failure(QStringLiteral("فايل «%1» نوشته نشد: %2").arg(path, file.errorString()));
-    return Status::success();
+    return SafeFile::write(path, m_pdf);
 }
 
 Status ReportPreview::printTo(QPrinter &printer)

@@ -37,13 +37,7 @@ private:
     int run(QStringList arguments)
     {
         arguments << QStringLiteral("--connection") << m_office->data().connection().text();
-        QString text;
-        QTextStream out(&text);
-        QTextStream err(&text);
-        const int code = runAdminCommand(arguments, out, err);
-        out.flush();
-        m_output = text;
-        return code;
+        return runAdminCommand(arguments, &m_output);
     }
 
     // Whether the text shows the amount; inside right-to-left text the PDF

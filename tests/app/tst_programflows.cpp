@@ -108,6 +108,17 @@ class TestProgramFlows : public QObject
         ProgramDriver::key(target, key);
     }
 
+    // The receipt announcement's kind and period, typed as a clerk does (the dates completed by Enter).
+    static void fillReceiptPeriod(ReceiptScreen &s)
+    {
+        s.budgetKindBox()->setFocus();
+        s.budgetKindBox()->setCurrentIndex(0);
+        ProgramDriver::type(s.startBox(), QStringLiteral("010105"));
+        ProgramDriver::key(s.startBox(), Qt::Key_Return);
+        ProgramDriver::type(s.endBox(), QStringLiteral("300905"));
+        ProgramDriver::key(s.endBox(), Qt::Key_Return);
+    }
+
     // A command of a screen's browse bar clicked, by its caption.
     static void clickBar(CommandBar *bar, const QString &caption)
     {
@@ -348,12 +359,7 @@ private Q_SLOTS:
         const QString xls = m_program->filePath(QStringLiteral("receipt"));
         int pages = 0;
         ProgramDriver::whenShown<ReceiptScreen>([&](ReceiptScreen &s) {
-            s.budgetKindBox()->setFocus();
-            s.budgetKindBox()->setCurrentIndex(0);
-            ProgramDriver::type(s.startBox(), QStringLiteral("010105"));
-            ProgramDriver::key(s.startBox(), Qt::Key_Return);
-            ProgramDriver::type(s.endBox(), QStringLiteral("300905"));
-            ProgramDriver::key(s.endBox(), Qt::Key_Return);
+            fillReceiptPeriod(s);
             ProgramDriver::whenShown<ReportPreview>([&](ReportPreview &p) {
                 pages = p.pageCount();
                 ProgramDriver::snapshot(p, QStringLiteral("receipt-letter.png"));
@@ -457,12 +463,7 @@ private Q_SLOTS:
         blocker.close();
         const QString unwritable = m_program->filePath(QStringLiteral("blocker/receipt"));
         ProgramDriver::whenShown<ReceiptScreen>([&](ReceiptScreen &s) {
-            s.budgetKindBox()->setFocus();
-            s.budgetKindBox()->setCurrentIndex(0);
-            ProgramDriver::type(s.startBox(), QStringLiteral("010105"));
-            ProgramDriver::key(s.startBox(), Qt::Key_Return);
-            ProgramDriver::type(s.endBox(), QStringLiteral("300905"));
-            ProgramDriver::key(s.endBox(), Qt::Key_Return);
+            fillReceiptPeriod(s);
             ProgramDriver::click(s.pathBox()->spreadsheetButton());
             s.pathBox()->pathEdit()->setFocus();
             ProgramDriver::type(s.pathBox()->pathEdit(), unwritable);

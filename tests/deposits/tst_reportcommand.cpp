@@ -26,13 +26,7 @@ private:
 
     int run(const QStringList &arguments)
     {
-        QString text;
-        QTextStream out(&text);
-        QTextStream err(&text);
-        const int code = runAdminCommand(arguments, out, err);
-        out.flush();
-        m_output = text;
-        return code;
+        return runAdminCommand(arguments, &m_output);
     }
 
     QString pdfText(const QString &path, int *pages)

@@ -1,0 +1,334 @@
+#include "safefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+#ifdef Q_OS_WIN
+bool syncDescriptor(int fd)
+{
+    return FlushFileBuffers(HANDLE(_get_osfhandle(fd))) != 0;
+}
+
+// Replaces `to` with `from` in one step.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        != 0;
+}
+
+bool linkFile(const QString &existing, const QString &link)
+{
+    return CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+                           reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()), nullptr)
+        != 0;
+}
+
+void syncFolder(const QString &) {}
+#else
+bool syncDescriptor(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool linkFile(const QString &existing, const QString &link)
+{
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+// A rename is durable once the folder holding it is synced.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+QFileDevice::Permissions umaskPermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR)
+        p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR)
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP)
+        p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP)
+        p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH)
+        p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH)
+        p |= QFileDevice::WriteOther;
+    return p;
+}
+#endif
+
+} // namespace
+
+// The device writers see: every write reaches the file whole or fails, and
+// the first failure is kept. (A file that takes only part of a write, as a
+// full disk does, reports no error for it; the rest is asked again, and
+// that attempt tells why.)
+class SafeFile::Writer : public QIODevice
+{
+public:
+    explicit Writer(QFile &file) : m_file(file) { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    const QString &failure() const { return m_failure; }
+
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(pos); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_failure.isEmpty())
+            return -1;
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = m_file.write(data + done, size - done);
+            if (n <= 0) {
+                m_failure = m_file.errorString();
+                if (m_file.error() == QFileDevice::NoError || m_failure.isEmpty())
+                    m_failure = systemError();
+                return -1;
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    QFile &m_file;
+    QString m_failure;
+};
+
+SafeFile::SafeFile(QString path) : m_path(QFileInfo(path).absoluteFilePath())
+{
+#ifdef Q_OS_WIN
+    m_newPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+#else
+    m_newPermissions = umaskPermissions();
+#endif
+}
+
+SafeFile::~SafeFile()
+{
+    if (m_placed)
+        restore();
+    discard();
+}
+
+QString SafeFile::failedText(const QString &path, const QString &why)
+{
+    return QStringLiteral("فايل «%1» نوشته نشد: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+Status SafeFile::fail(const QString &why)
+{
+    discard();
+    return Status::failure(failedText(m_path, why));
+}
+
+void SafeFile::removeTemporary()
+{
+    m_writer.reset();
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+Status SafeFile::open()
+{
+    discard();
+    const QFileInfo target(m_path);
+    if (target.isDir())
+        return fail(QStringLiteral("نام يک پوشه است"));
+    if (!target.dir().exists())
+        return fail(QStringLiteral("پوشه «%1» وجود ندارد").arg(QDir::toNativeSeparators(target.absolutePath())));
+    auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".") + target.fileName()
+                                                                       + QStringLiteral(".XXXXXX")));
+    file->setAutoRemove(false);
+    if (!file->open())
+        return fail(file->errorString());
+    m_temporary = file->fileName();
+    m_file = std::move(file);
+    m_writer = std::make_unique<Writer>(*m_file);
+    m_finished = false;
+    return Status::success();
+}
+
+QIODevice &SafeFile::device()
+{
+    Q_ASSERT(m_writer);
+    return *m_writer;
+}
+
+Status SafeFile::finish()
+{
+    if (m_finished)
+        return Status::success();
+    if (!m_file || !m_writer)
+        return fail(QStringLiteral("فايل باز نشده است"));
+    // The first failed write is remembered; a full disk often only shows at
+    // the flush or at the sync.
+    if (!m_writer->failure().isEmpty())
+        return fail(m_writer->failure());
+    if (m_file->error() != QFileDevice::NoError)
+        return fail(m_file->errorString());
+    if (!m_file->flush())
+        return fail(m_file->errorString());
+    const QFileInfo target(m_path);
+    const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(m_path) : m_newPermissions;
+    if (!m_file->setPermissions(permissions))
+        return fail(m_file->errorString());
+    if (!syncDescriptor(m_file->handle()))
+        return fail(systemError());
+    m_writer.reset();
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        return fail(m_file->errorString());
+    m_file.reset();
+    m_finished = true;
+    return Status::success();
+}
+
+QString SafeFile::handOverTemporary()
+{
+    m_writer.reset();
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    return m_temporary;
+}
+
+Status SafeFile::adoptTemporary()
+{
+    if (m_temporary.isEmpty())
+        return fail(QStringLiteral("فايل باز نشده است"));
+    QFile written(m_temporary);
+    if (!written.open(QIODevice::ReadWrite))
+        return fail(written.errorString());
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(m_path) ? QFile::permissions(m_path) : m_newPermissions;
+    if (!written.setPermissions(permissions))
+        return fail(written.errorString());
+    if (!syncDescriptor(written.handle()))
+        return fail(systemError());
+    written.close();
+    m_finished = true;
+    return Status::success();
+}
+
+Status SafeFile::place()
+{
+    if (Status st = finish(); !st.ok())
+        return st;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    m_hadEarlier = QFileInfo::exists(m_path);
+    bool movedAside = false;
+    if (m_hadEarlier) {
+        // The earlier file stays reachable under a second name until the
+        // caller confirms; the target itself is replaced in one rename.
+        m_aside = m_temporary + QStringLiteral(".earlier");
+        QFile::remove(m_aside);
+        if (!linkFile(m_path, m_aside)) {
+            if (!replaceFile(m_path, m_aside))
+                return fail(systemError());
+            movedAside = true;
+        }
+    }
+    if (!replaceFile(m_temporary, m_path)) {
+        const QString why = systemError();
+        if (movedAside)
+            (void)replaceFile(m_aside, m_path);
+        else if (!m_aside.isEmpty())
+            QFile::remove(m_aside);
+        m_aside.clear();
+        return fail(why);
+    }
+    m_temporary.clear();
+    syncFolder(folder);
+    m_placed = true;
+    return Status::success();
+}
+
+void SafeFile::confirm()
+{
+    if (!m_aside.isEmpty())
+        QFile::remove(m_aside);
+    m_aside.clear();
+    m_placed = false;
+}
+
+void SafeFile::restore()
+{
+    if (!m_placed)
+        return;
+    if (m_hadEarlier && !m_aside.isEmpty())
+        (void)replaceFile(m_aside, m_path);
+    else
+        QFile::remove(m_path);
+    m_aside.clear();
+    m_placed = false;
+    syncFolder(QFileInfo(m_path).absolutePath());
+}
+
+Status SafeFile::commit()
+{
+    if (Status st = place(); !st.ok())
+        return st;
+    confirm();
+    return Status::success();
+}
+
+void SafeFile::discard()
+{
+    removeTemporary();
+    m_finished = false;
+}
+
+Status SafeFile::write(const QString &path, const QByteArray &bytes)
+{
+    SafeFile file(path);
+    if (Status st = file.open(); !st.ok())
+        return st;
+    file.device().write(bytes); // a failure is kept and reported by commit()
+    return file.commit();
+}
