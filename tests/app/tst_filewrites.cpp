@@ -181,6 +181,52 @@ private Q_SLOTS:
         QCOMPARE(stored(), rowsBefore);
     }
 
+    // The refund request command joins the screen's add and accept: input
+    // that fails anywhere leaves the ticks, the refund lines and the letter
+    // number as they were.
+    void refundRequestBadInput_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        for (const QString &engine : TestDatabase::engines()) {
+            const auto row = [&](const char *name, const char *what, const char *option, const QString &value) {
+                QTest::addRow("%s, %s", qPrintable(engine), name)
+                    << engine << QString::fromLatin1(what) << QString::fromLatin1(option) << value;
+            };
+            row("empty kind", "report refund-request", "--kind", QString());
+            row("letter number longer than its field", "report refund-request", "--number", QString(21, u'۱'));
+            row("export with empty kind", "export refund-request", "--kind", QString());
+            row("export letter number too long", "export refund-request", "--number", QString(21, u'7'));
+        }
+    }
+
+    void refundRequestBadInput()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, what);
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QString why;
+        m_office = ReceiptOffice::create(engine, &why);
+        QVERIFY2(m_office, qPrintable(why));
+        m_line = m_office->addLine({{"gharardad", "100"}, {"onvan_sherkat", QStringLiteral("ساختمان آريا")},
+                                    {"tarikh", "1394/01/05"}, {"sep_est", 1}, {"noe_seporde", ReceiptTexts::kCapital},
+                                    {"mablagh_sep", 1000000}, {"tik", QStringLiteral("no")}});
+        QVERIFY(m_line > 0);
+        QTemporaryDir dir;
+        QStringList arguments = command(what, dir.filePath(QStringLiteral("letter")));
+        arguments[arguments.indexOf(option) + 1] = value;
+        const QStringList before = stored();
+        const int count = m_office->count();
+
+        QVERIFY2(run(arguments) != 0, qPrintable(m_output));
+        QCOMPARE(stored(), before);
+        QCOMPARE(m_office->count(), count);
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
+
     // A backup never leaves an empty or partial file, and never replaces one.
     void backup_data()
     {
