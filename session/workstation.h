@@ -53,8 +53,8 @@ public:
     const QString &connectionString() const { return m_site.connectionString; }
     // Whether this database keeps the change history (an older one may lack its tables).
     bool keepsHistory() const { return m_auditor != nullptr; }
-    // False only while a server connection is lost and not yet made again.
-    bool isConnected() const { return m_db->isOpen() && !m_db->isLost() && m_org->isOpen(); }
+    // Open since start-up; a lost server connection still counts: the next statement connects again.
+    bool isConnected() const { return m_db->isOpen() && m_org->isOpen(); }
     Database &db() const { return *m_db; }
     Organisation &organisation() const { return *m_org; }
 
