@@ -6,6 +6,7 @@
 #include "linestexts.h"
 #include "persiancalendar.h"
 #include "refundsheet.h"
+#include "registertexts.h"
 #include "workstation.h"
 
 namespace {
@@ -64,7 +65,24 @@ bool sameValue(const QVariant &now, const QVariant &wanted, bool numeric)
 
 } // namespace
 
-DepositLines::DepositLines(Workstation &workstation) : m_ws(workstation), m_view(workstation.db(), kTable) {}
+DepositLines::DepositLines(Workstation &workstation) : m_ws(workstation), m_view(workstation.db(), kTable)
+{
+    using namespace LinesTexts;
+    m_view.setCaptions({{kDate, kDateCaption},
+                        {kKind, kKindCaption},
+                        {LineKinds::amountField(LineKind::Deposit), kDepositAmountCaption},
+                        {LineKinds::amountField(LineKind::Refund), kRefundAmountCaption},
+                        {kCreditNumber, kCreditNumberCaption},
+                        {kCreditRow, kCreditRowCaption},
+                        {kCreditYear, kCreditYearCaption},
+                        {kDocument, kDocumentCaption},
+                        {kAccount, kAccountCaption},
+                        {kBank, kBankCaption},
+                        {QStringLiteral("gharardad"), RegisterTexts::kContractColumn},
+                        {QStringLiteral("onvan_sherkat"), RegisterTexts::kCompanyColumn},
+                        {QStringLiteral("t_gharardad"), RegisterTexts::kContractDateColumn},
+                        {QStringLiteral("noe_seporde"), RegisterTexts::kBudgetKindColumn}});
+}
 
 Status DepositLines::open(LineKind kind, const ContractKey &key, TotalWriter writeTotal)
 {
@@ -178,6 +196,9 @@ DepositLines::SaveResult DepositLines::save(const LineEntry &entry)
     if (!isOpen() || (m_mode == Mode::Browse && !m_view.hasCurrent()))
         return r;
     if (Status st = store(entry, &r); !st.ok()) {
+        // Changed by another user: the line shows what is stored now.
+        if (m_view.changedElsewhere())
+            m_mode = Mode::Browse;
         if (r.notice.isEmpty())
             r.error = st.message();
         return r;

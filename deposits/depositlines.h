@@ -79,7 +79,9 @@ public:
     // Edit mode: checks and stores what was typed. Browse mode: stores the
     // current line again as it is (F2 while the command bar shows). Either
     // way the contract key and the kind are written anew, a two-digit
-    // credit-entry year is widened, and the totals are recomputed.
+    // credit-entry year is widened, and the totals are recomputed. A line
+    // another user changed meanwhile is not written: the error says so
+    // with what was typed, back in browse mode on the line as stored now.
     SaveResult save(const LineEntry &entry);
     SaveResult saveCurrent();
     void cancel();

@@ -5,6 +5,8 @@
 #include "registertexts.h"
 #include "workstation.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kTable = QStringLiteral("seporde");
@@ -71,6 +73,59 @@ Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(worksta
                              QStringLiteral("cod_sherkat"), QStringLiteral("onvan_sherkat"),
                              QStringLiteral("mozo_gharardad"), QStringLiteral("mablagh_seporde"),
                              QStringLiteral("mablagh_esterdad"), QStringLiteral("tozihat")});
+    QHash<QString, QString> captions;
+    for (const QString &field : typedFields())
+        captions.insert(field, captionOf(field));
+    captions.insert(QStringLiteral("cod_sherkat"), RegisterTexts::kCompanyCodeColumn);
+    captions.insert(LineKinds::totalField(LineKind::Deposit), RegisterTexts::kDepositTotalColumn);
+    captions.insert(LineKinds::totalField(LineKind::Refund), RegisterTexts::kRefundTotalColumn);
+    m_rows.setCaptions(captions);
+    m_rows.setAfterWrite([this](int id, const QStringList &changed, QHash<QString, QVariant> *stored) {
+        return storeTotals(id, changed, stored);
+    });
+}
+
+// The totals the lines screen wrote into the row are stored as the sums of
+// the contract's lines as the database holds them, those of every
+// workstation included, in the save's transaction: the row is already
+// written (and so locked against another save of it), and the sums are
+// read by a statement of their own after that.
+Status Register::storeTotals(int id, const QStringList &changed, QHash<QString, QVariant> *stored)
+{
+    const Dialect &d = m_ws.db().dialect();
+    const ContractKey key = currentKey();
+    QStringList sets;
+    QStringList totals;
+    QVariantList binds;
+    for (LineKind kind : {LineKind::Deposit, LineKind::Refund}) {
+        const QString total = LineKinds::totalField(kind);
+        if (!changed.contains(total))
+            continue;
+        sets << QStringLiteral("%1 = (SELECT COALESCE(SUM(%2), 0) FROM %3 WHERE %4 = ? AND %5 = ? AND %6 = ?)")
+                    .arg(d.quote(total), d.quote(LineKinds::amountField(kind)), d.quote(QStringLiteral("riz_seporde")),
+                         d.quote(QStringLiteral("gharardad")), d.quote(QStringLiteral("onvan_sherkat")),
+                         d.quote(QStringLiteral("sep_est")));
+        binds << key.contract << key.company << LineKinds::code(kind);
+        totals << total;
+    }
+    if (totals.isEmpty())
+        return Status::success();
+    binds << id;
+    const QString where = QStringLiteral(" WHERE ") + d.quote(Schema::kKey) + QStringLiteral(" = ?");
+    if (Status st = m_ws.db().exec(QStringLiteral("UPDATE ") + d.quote(kTable) + QStringLiteral(" SET ")
+                                       + sets.join(QStringLiteral(", ")) + where,
+                                   binds);
+        !st.ok())
+        return st;
+    QStringList quoted;
+    for (const QString &total : std::as_const(totals))
+        quoted << d.quote(total);
+    return m_ws.db().exec(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                              + d.quote(kTable) + where,
+                          {id}, [&](const QSqlQuery &q) {
+                              for (int i = 0; i < totals.size(); ++i)
+                                  stored->insert(totals[i], q.value(i));
+                          });
 }
 
 Status Register::open()
@@ -175,6 +230,9 @@ Register::SaveResult Register::save()
         }
     }
     if (Status st = m_rows.post(); !st.ok()) {
+        // Changed by another user: the row shows what is stored now.
+        if (m_rows.changedElsewhere())
+            m_mode = Mode::Browse;
         r.error = st.message();
         return r;
     }

@@ -66,7 +66,10 @@ public:
 
     // Checks the required fields and the widths, posts the row with its
     // pending totals, reads the table again and returns to browse mode on
-    // the saved row.
+    // the saved row. Totals the lines screen wrote are stored as the sums
+    // of the lines as the database holds them. A row another user changed
+    // meanwhile is not written: the error says so with what was typed, and
+    // the register is back in browse mode on the row as it is stored now.
     SaveResult save();
     // Drops the pending row, totals included, and returns to browse mode.
     void cancel();
@@ -79,6 +82,8 @@ public:
     Status reread();
 
 private:
+    Status storeTotals(int id, const QStringList &changed, QHash<QString, QVariant> *stored);
+
     Workstation &m_ws;
     RecordSet m_rows;
     Mode m_mode = Mode::Browse;

@@ -33,6 +33,8 @@ inline const QString kCompanyColumn = QStringLiteral("نام شرکت/شخص");
 inline const QString kDepositTotalColumn = QStringLiteral("مبلغ سپرده");
 inline const QString kRefundTotalColumn = QStringLiteral("مبلغ استرداد");
 inline const QString kDescriptionColumn = QStringLiteral("توضیحات");
+// Not a column: how the company's code is named in messages.
+inline const QString kCompanyCodeColumn = QStringLiteral("کد شرکت");
 
 // Buttons; the key of each is its shortcut.
 inline const QString kPrint = QStringLiteral("F12 چاپ ");

@@ -1,9 +1,12 @@
 #include "database.h"
+#include "statementwatchdog.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -39,6 +42,14 @@ QString odbcValue(const QString &v)
     return v;
 }
 
+// What QODBC lets a connection set: the log-in wait, and the wait for
+// requests other than running a statement (catalogue calls, transaction
+// ends). The query timeout is a statement attribute QODBC does not expose.
+QString odbcTimeouts(int seconds)
+{
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(seconds);
+}
+
 } // namespace
 
 Database::Database(ConnectionString connection) : m_connection(std::move(connection)) {}
@@ -61,6 +72,57 @@ bool Database::isOpen() const
 QString Database::connectionLostMessage()
 {
     return QStringLiteral("ارتباط با سرور پايگاه داده قطع شد؛ پس از برقراري دوباره، كار را تكرار كنيد");
+}
+
+QString Database::timeoutMessage()
+{
+    return QStringLiteral("پايگاه داده در زمان مقرر پاسخ نداد و كار انجام نشد؛ كمي بعد آن را تكرار كنيد");
+}
+
+bool Database::isTimeout(const QSqlError &error) const
+{
+    if (!error.isValid() || !m_dialect)
+        return false;
+    const QString code = error.nativeErrorCode().trimmed().toUpper();
+    switch (m_dialect->kind()) {
+    case Dialect::Kind::Sqlite:
+        // SQLITE_BUSY once the busy wait is over.
+        return code == u"5";
+    case Dialect::Kind::PostgreSql:
+        // query_canceled (statement_timeout; nothing else here cancels) and
+        // lock_not_available (lock_timeout); ODBC drivers may report HYT00.
+        return code == u"57014" || code == u"55P03" || code.contains(u"HYT00");
+    case Dialect::Kind::SqlServer:
+        // The ODBC query timeout (HYT00), and error 1222, "Lock request time out period exceeded".
+        return code.contains(u"HYT00") || code.contains(u"HYT01") || code.contains(u"1222")
+            || error.databaseText().contains(QLatin1String("Lock request time out"), Qt::CaseInsensitive);
+    }
+    return false;
+}
+
+void Database::setStatementTimeout(int seconds)
+{
+    m_timeoutSeconds = seconds > 0 ? seconds : kDefaultStatementTimeoutSeconds;
+    if (!m_name.isEmpty() && !m_lost && handle().isOpen())
+        applyTimeouts();
+}
+
+void Database::armWatch()
+{
+    if (m_socket < 0)
+        return;
+    if (!m_watchdog)
+        m_watchdog = std::make_unique<StatementWatchdog>();
+    // A little after the limit, so that a server that still answers ends
+    // the statement itself (cleanly, keeping the connection) first.
+    const std::chrono::milliseconds limit(qint64(m_timeoutSeconds) * 1000);
+    const std::chrono::milliseconds grace = std::max(std::chrono::milliseconds(1000), limit / 10);
+    m_watchdog->arm(m_socket, StatementWatchdog::Clock::now() + limit + grace);
+}
+
+bool Database::disarmWatch()
+{
+    return m_socket >= 0 && m_watchdog && m_watchdog->disarm();
 }
 
 bool Database::isConnectionLost(const QSqlError &error) const
@@ -114,24 +176,40 @@ void Database::dropPrepared()
     }
 }
 
-Status Database::markLost(const QSqlError &error)
+void Database::dropConnection()
 {
-    const QString why = errorText(error);
     dropPrepared();
     m_lost = true;
     m_deadLevels += m_transactionDepth;
     m_transactionDepth = 0;
+    m_socket = -1;
     // Only the driver's handle closes; its settings stay for the reconnect.
     if (!m_name.isEmpty()) {
         QSqlDatabase db = handle();
         if (db.isOpen())
             db.close();
     }
+}
+
+Status Database::markLost(const QSqlError &error)
+{
+    const QString why = errorText(error);
+    dropConnection();
     return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);
+}
+
+Status Database::cutOff(const QString &why)
+{
+    // The server took the transaction with the connection: nothing of it is kept.
+    dropConnection();
+    m_cut = true;
+    return Status::failure(why.isEmpty() ? timeoutMessage() : timeoutMessage() + u'\n' + why);
 }
 
 Status Database::statementFailed(const QSqlError &error)
 {
+    if (isTimeout(error))
+        return Status::failure(timeoutMessage() + u'\n' + errorText(error));
     if (isConnectionLost(error))
         return markLost(error);
     return Status::failure(errorText(error));
@@ -154,7 +232,10 @@ Status Database::ensureConnected()
         return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);
     }
     m_lost = false;
+    m_cut = false;
     applySessionSettings();
+    if (m_lost)
+        return Status::failure(timeoutMessage());
     return Status::success();
 }
 
@@ -222,7 +303,7 @@ Status Database::open(OpenMode mode)
         if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(file))
             return Status::failure(QStringLiteral("فايل پايگاه داده «%1» وجود ندارد").arg(file));
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(m_timeoutSeconds) * 1000));
     } else if (driver == u"QPSQL") {
         db.setHostName(m_connection.value(QStringLiteral("Host")));
         const QString port = m_connection.value(QStringLiteral("Port"));
@@ -231,7 +312,11 @@ Status Database::open(OpenMode mode)
         db.setUserName(m_connection.value(QStringLiteral("User ID")));
         db.setPassword(m_connection.password());
         db.setDatabaseName(m_connection.value(QStringLiteral("Initial Catalog")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Keepalives notice a peer that is gone (a machine switched off, a
+        // cut cable) while idle; a server that is frozen but still connected
+        // is ended by the statement watchdog (see StatementWatchdog).
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=60;"
+                                            "keepalives_interval=10;keepalives_count=3"));
     } else if (isSqlServerProvider(provider)) {
         QString odbcDriver = m_connection.value(QStringLiteral("ODBC Driver"));
         if (odbcDriver.isEmpty())
@@ -245,6 +330,7 @@ Status Database::open(OpenMode mode)
             text += QStringLiteral("UID=%1;PWD=%2;").arg(odbcValue(m_connection.value(QStringLiteral("User ID"))),
                                                          odbcValue(m_connection.password()));
         db.setDatabaseName(text);
+        db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));
     } else {
         // Generic ODBC: hand over every pair except our own two.
         QStringList parts;
@@ -257,6 +343,7 @@ Status Database::open(OpenMode mode)
             parts << part;
         }
         db.setDatabaseName(parts.join(u';'));
+        db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));
     }
 
     if (!db.open()) {
@@ -265,12 +352,46 @@ Status Database::open(OpenMode mode)
         return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), why));
     }
     applySessionSettings();
+    if (m_lost) {
+        close();
+        return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), timeoutMessage()));
+    }
     return Status::success();
+}
+
+void Database::applyTimeouts()
+{
+    QSqlDatabase db = handle();
+    QSqlQuery q(db);
+    const qint64 ms = qint64(m_timeoutSeconds) * 1000;
+    switch (m_dialect->kind()) {
+    case Dialect::Kind::Sqlite:
+        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+        break;
+    case Dialect::Kind::PostgreSql: {
+        armWatch();
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(ms));
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+        q.finish();
+        if (disarmWatch()) {
+            q = QSqlQuery();
+            (void)cutOff();
+        }
+        break;
+    }
+    case Dialect::Kind::SqlServer:
+        q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms));
+        break;
+    }
 }
 
 void Database::applySessionSettings()
 {
     QSqlDatabase db = handle();
+    m_socket = StatementWatchdog::socketOf(db);
+    applyTimeouts();
+    if (m_lost)
+        return;
     if (m_dialect->kind() == Dialect::Kind::Sqlite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -296,7 +417,9 @@ void Database::close()
     m_name.clear();
     m_transactionDepth = 0;
     m_lost = false;
+    m_cut = false;
     m_deadLevels = 0;
+    m_socket = -1;
 }
 
 Status Database::exec(const QString &sql, const QVariantList &binds,
@@ -309,7 +432,8 @@ Status Database::exec(const QString &sql, const QVariantList &binds,
     // A read outside any transaction that found the connection gone (the
     // server was restarted since the last statement) is simply asked again
     // on a new connection; a write never is, nor a read that gave rows.
-    if (!st.ok() && m_lost && m_transactionDepth == 0 && m_deadLevels == 0 && delivered == 0
+    // One the time limit cut off is not: the server may still be frozen.
+    if (!st.ok() && m_lost && !m_cut && m_transactionDepth == 0 && m_deadLevels == 0 && delivered == 0
         && sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
         if (ensureConnected().ok())
             st = run(sql, binds, onRow, rowsAffected, &delivered);
@@ -321,6 +445,10 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                      const std::function<void(const QSqlQuery &)> &onRow, int *rowsAffected, int *delivered)
 {
     QSqlError failed;
+    bool done = false;
+    // Every call that may wait on the server runs with the watchdog armed;
+    // the time the caller spends on each row does not count.
+    bool cut = false;
     {
         // Statements with values are prepared once and kept; one already
         // running (a statement run from inside its own row callback) gets a
@@ -339,7 +467,10 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                     auto fresh = std::make_unique<QSqlQuery>(handle());
                     fresh->setForwardOnly(true);
                     fresh->setNumericalPrecisionPolicy(QSql::HighPrecision);
-                    if (!fresh->prepare(sql)) {
+                    armWatch();
+                    const bool prepared = fresh->prepare(sql);
+                    cut = disarmWatch();
+                    if (!prepared || cut) {
                         failed = fresh->lastError();
                         m_prepared.erase(sql);
                         cached = nullptr;
@@ -350,7 +481,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                 }
             }
         }
-        if (!failed.isValid()) {
+        if (!failed.isValid() && !cut) {
             if (cached) {
                 q = cached->query.get();
                 cached->busy = true;
@@ -361,6 +492,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                 q->setNumericalPrecisionPolicy(QSql::HighPrecision);
             }
             bool ran = false;
+            armWatch();
             if (binds.isEmpty()) {
                 // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
                 ran = q->exec(sql);
@@ -369,17 +501,22 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                     q->bindValue(i, binds[i]);
                 ran = q->exec();
             }
-            bool done = false;
-            if (ran) {
+            cut = disarmWatch();
+            if (ran && !cut) {
                 if (rowsAffected)
                     *rowsAffected = q->numRowsAffected();
                 if (onRow) {
-                    while (q->next()) {
+                    for (;;) {
+                        armWatch();
+                        const bool more = q->next();
+                        cut = disarmWatch();
+                        if (!more || cut)
+                            break;
                         ++*delivered;
                         onRow(*q);
                     }
                 }
-                done = !onRow || !q->lastError().isValid();
+                done = !cut && (!onRow || !q->lastError().isValid());
             }
             if (!done)
                 failed = q->lastError();
@@ -391,11 +528,13 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                 if (drop)
                     m_prepared.erase(sql);
             }
-            if (done)
-                return Status::success();
         }
     }
     // The query is gone: the handle can be closed if the connection broke.
+    if (cut)
+        return cutOff();
+    if (done)
+        return Status::success();
     return statementFailed(failed);
 }
 
@@ -408,7 +547,11 @@ Status Database::begin()
     if (Status st = ensureConnected(); !st.ok())
         return st;
     QSqlDatabase db = handle();
-    if (!db.transaction()) {
+    armWatch();
+    bool begun = db.transaction();
+    if (disarmWatch())
+        return cutOff();
+    if (!begun) {
         const Status failed = statementFailed(db.lastError());
         // A connection found gone by the BEGIN itself (the server restarted
         // while this workstation was idle) has run nothing of the
@@ -416,7 +559,11 @@ Status Database::begin()
         if (!m_lost || m_deadLevels > 0 || !ensureConnected().ok())
             return failed;
         db = handle();
-        if (!db.transaction())
+        armWatch();
+        begun = db.transaction();
+        if (disarmWatch())
+            return cutOff();
+        if (!begun)
             return statementFailed(db.lastError());
     }
     m_transactionDepth = 1;
@@ -434,14 +581,26 @@ Status Database::commit()
     if (--m_transactionDepth > 0)
         return Status::success();
     QSqlDatabase db = handle();
-    if (!db.commit()) {
-        // Whether a commit whose answer was lost took effect is unknown
-        // here; it is reported, never sent again.
+    armWatch();
+    const bool committed = db.commit();
+    // Whether a commit whose answer was lost (or never came) took effect
+    // is unknown here; it is reported, never sent again.
+    if (disarmWatch()) {
+        if (!committed)
+            return cutOff();
+        dropConnection(); // the answer came just as the wait was cut off
+        return Status::success();
+    }
+    if (!committed) {
         const QSqlError error = db.lastError();
         if (isConnectionLost(error))
             return markLost(error);
+        armWatch();
         db.rollback();
-        return Status::failure(errorText(error));
+        if (disarmWatch())
+            (void)cutOff();
+        return isTimeout(error) ? Status::failure(timeoutMessage() + u'\n' + errorText(error))
+                                : Status::failure(errorText(error));
     }
     return Status::success();
 }
@@ -457,35 +616,57 @@ void Database::rollback()
     if (m_transactionDepth <= 0)
         return;
     m_transactionDepth = 0;
+    armWatch();
     handle().rollback();
+    if (disarmWatch())
+        (void)cutOff();
 }
 
 QStringList Database::missingTables()
 {
-    if (!ensureConnected().ok())
+    QStringList missing;
+    if (!missingTables(&missing).ok())
         return {};
+    return missing;
+}
+
+Status Database::missingTables(QStringList *missing)
+{
+    missing->clear();
+    if (Status st = ensureConnected(); !st.ok())
+        return st;
+    // The driver's list of tables says nothing when it cannot read them (a
+    // file that is no database, a damaged one, a folder where the engine
+    // cannot make its side files): a read of the catalogue first, whose
+    // failure carries the engine's reason. SQLite reads the whole schema here.
+    const QString probe = m_dialect->kind() == Dialect::Kind::Sqlite ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
+                                                                     : QStringLiteral("SELECT 1");
+    if (Status st = exec(probe, {}, [](const QSqlQuery &) {}); !st.ok())
+        return Status::failure(QStringLiteral("پايگاه داده «%1» خوانده نمي شود: %2").arg(describe(), st.message()));
+    armWatch();
     QStringList present = handle().tables(QSql::Tables);
+    if (disarmWatch())
+        return cutOff();
     for (QString &t : present) {
         t = t.section(u'.', -1); // drop a schema prefix
         if (t.startsWith(u'"') || t.startsWith(u'['))
             t = t.mid(1, t.size() - 2);
         t = t.toLower();
     }
-    QStringList missing;
     for (const TableDef &t : Schema::tables()) {
         if (!present.contains(t.name.toLower()))
-            missing << t.name;
+            *missing << t.name;
     }
-    return missing;
+    return Status::success();
 }
 
 Status Database::createSchema(int *created)
 {
     if (created)
         *created = 0;
-    if (Status st = ensureConnected(); !st.ok())
+    QStringList missing;
+    if (Status st = missingTables(&missing); !st.ok())
         return st;
-    const QStringList missing = missingTables();
 
     Transaction tx(*this);
     if (!tx.started().ok())

@@ -22,6 +22,7 @@
 //   Provider=ODBC;Dialect=postgresql|sqlserver;Driver={NAME};Server=...;...
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
+class StatementWatchdog;
 
 class Database
 {
@@ -34,6 +35,16 @@ public:
     Database &operator=(const Database &) = delete;
 
     Status open(OpenMode mode = OpenMode::ExistingOnly);
+
+    // How long one statement, or one wait for a lock, may take (seconds).
+    // Longer ones end with timeoutMessage(): SQLite's busy wait, the
+    // server's statement_timeout and lock_timeout on PostgreSQL, LOCK_TIMEOUT
+    // on SQL Server. A PostgreSQL server that does not answer at all (stopped,
+    // frozen, its machine gone) is cut off on this side shortly after the
+    // limit. Takes effect at once on an open connection; 0 or less is the default.
+    static constexpr int kDefaultStatementTimeoutSeconds = 30;
+    void setStatementTimeout(int seconds);
+    int statementTimeout() const { return m_timeoutSeconds; }
     void close();
     // True from a successful open() until close(), also while the server
     // connection is lost: the next statement then connects again.
@@ -60,7 +71,13 @@ public:
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
 
-    // Names of the schema's tables that the database lacks.
+    // Names of the schema's tables that the database lacks. A database that
+    // cannot be read (not a database, damaged, its folder refusing the
+    // engine's files, the server gone) is a failure with the engine's reason,
+    // never a list of missing tables.
+    Status missingTables(QStringList *missing);
+    // The same for callers that only ask whether tables are missing: empty
+    // also when the database could not be read.
     QStringList missingTables();
     // Creates whatever tables and indexes are missing (also an index added
     // to a table an earlier version made), all or nothing. `created` tells
@@ -77,6 +94,10 @@ public:
     Status statementFailed(const QSqlError &error);
     // What the user reads when the server connection was lost.
     static QString connectionLostMessage();
+    // Whether the error is a statement or a lock wait ended by the time limit.
+    bool isTimeout(const QSqlError &error) const;
+    // What the user reads when a statement was ended by the time limit.
+    static QString timeoutMessage();
 
     // The change history of the audited tables; nullptr when none is kept
     // (an older database without the history tables, or a tool that sets none).
@@ -85,6 +106,16 @@ public:
 
 private:
     void applySessionSettings();
+    // The limit applied to the session's own waits (lock and statement timeouts).
+    void applyTimeouts();
+    // Arms the watchdog around one call into the driver that may wait on
+    // the server; disarmWatch() tells whether the wait had to be cut off.
+    void armWatch();
+    bool disarmWatch();
+    // The connection was cut off by the watchdog: what markLost() does,
+    // answered with the time-limit message.
+    Status cutOff(const QString &why = QString());
+    void dropConnection();
     // Reconnects a lost connection when no transaction of it is still open.
     Status ensureConnected();
     Status markLost(const QSqlError &error);
@@ -101,6 +132,12 @@ private:
     // Transaction levels begun on the lost connection and not yet closed.
     int m_deadLevels = 0;
     const Auditor *m_auditor = nullptr;
+    int m_timeoutSeconds = kDefaultStatementTimeoutSeconds;
+    // The socket of a PostgreSQL connection (-1 otherwise), for the watchdog.
+    qintptr m_socket = -1;
+    std::unique_ptr<StatementWatchdog> m_watchdog;
+    // The last loss was a cut-off by the watchdog: what failed is not asked again.
+    bool m_cut = false;
     // Statements with bound values, prepared once per connection and run
     // again with new values (saves and their history run the same few).
     struct Prepared

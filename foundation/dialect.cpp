@@ -222,13 +222,19 @@ QString Dialect::insertReturningKey(const QString &table, const QStringList &col
         + QStringLiteral(") VALUES (") + placeholders(columns.size()) + u')' + returning;
 }
 
-QString Dialect::update(const QString &table, const QStringList &columns) const
+QString Dialect::update(const QString &table, const QStringList &columns, const QList<Expected> &expected) const
 {
     QStringList sets;
     for (const QString &c : columns)
         sets << quote(c) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+    QString sql = QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
         + QStringLiteral(" WHERE ") + quote(Schema::kKey) + QStringLiteral(" = ?");
+    // The NULL test is written out, not bound: "? IS NULL" leaves the
+    // parameter without a type, which PostgreSQL refuses, and "=" is never
+    // true for NULL. Every engine compares these two forms alike.
+    for (const Expected &e : expected)
+        sql += QStringLiteral(" AND ") + quote(e.column) + (e.isNull ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+    return sql;
 }
 
 QString Dialect::deleteByKey(const QString &table) const

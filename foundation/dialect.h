@@ -43,7 +43,18 @@ public:
                       const QSet<QString> &only = {}) const;
     // INSERT of the named columns that yields the new key as its one result row.
     virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
-    QString update(const QString &table, const QStringList &columns) const;
+    // A column a save expects to still hold what it read: NULL, or the
+    // value bound for it.
+    struct Expected
+    {
+        QString column;
+        bool isNull = false;
+    };
+    // UPDATE of the named columns of the row whose ID is bound after their
+    // values; each expected column must also still hold its value, bound
+    // after the ID in the same order (none for a NULL), or nothing is
+    // written: a row changed meanwhile by someone else is left alone.
+    QString update(const QString &table, const QStringList &columns, const QList<Expected> &expected = {}) const;
     QString deleteByKey(const QString &table) const;
     virtual QString companiesQuery() const;
 

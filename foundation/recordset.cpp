@@ -141,6 +141,7 @@ Status RecordSet::setColumns(const QStringList &fields)
 Status RecordSet::open()
 {
     close();
+    m_changedElsewhere = false;
     if (m_def.fields.isEmpty())
         return Status::failure(QStringLiteral("جدول «%1» شناخته نشده است").arg(m_def.name));
     if (m_inMemory) {
@@ -455,6 +456,7 @@ QString RecordSet::contractOf(const Row &row) const
 
 Status RecordSet::post()
 {
+    m_changedElsewhere = false;
     if (m_state != State::Edit && m_state != State::Insert)
         return Status::success();
     QList<int> columns(m_changed.begin(), m_changed.end());
@@ -474,11 +476,13 @@ Status RecordSet::post()
     if (!inserting && keyColumn < 0 && !names.isEmpty())
         return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
 
-    // The change and its history are stored together or not at all.
+    // The change, what is computed after it and its history are stored
+    // together or not at all.
     const Auditor *auditor = m_db.auditor();
     const bool audited = auditor && Auditor::audits(m_writeTable) && (inserting || !names.isEmpty());
+    const bool computed = m_afterWrite && (inserting || !names.isEmpty());
     std::optional<Transaction> tx;
-    if (audited) {
+    if (audited || computed) {
         tx.emplace(m_db);
         if (!tx->started().ok())
             return tx->started();
@@ -492,14 +496,43 @@ Status RecordSet::post()
             return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
     } else if (!names.isEmpty()) {
         binds << cell(row, keyColumn).toInt();
+        // Each changed field must still hold what this snapshot read.
+        QList<Dialect::Expected> expected;
+        for (int c : std::as_const(columns)) {
+            const FieldDef &f = m_def.fields[c];
+            if (!isChecked(m_writeTable, f.name))
+                continue;
+            const QVariant &read = cell(row, c);
+            expected.append({f.name, read.isNull()});
+            if (!read.isNull())
+                binds << toBound(f, read);
+        }
         int affected = -1;
-        Status st = m_db.exec(m_db.dialect().update(m_writeTable, names), binds, {}, &affected);
+        Status st = m_db.exec(m_db.dialect().update(m_writeTable, names, expected), binds, {}, &affected);
         if (!st.ok())
             return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
         if (affected == 0)
-            return Status::failure(
-                QStringLiteral("اين رکورد در جدول «%1» ديگر وجود ندارد؛ شايد كاربر ديگري آن را حذف كرده است")
-                    .arg(m_writeTable));
+            return refusedUpdate(row);
+    }
+    // What was pending comes back if the post fails after this point.
+    std::optional<Row> pending;
+    auto failed = [&](const Status &st) {
+        if (pending)
+            m_buffer = *pending;
+        return st;
+    };
+    if (computed) {
+        QHash<QString, QVariant> stored;
+        const int id = inserting ? newKey.toInt() : cell(row, keyColumn).toInt();
+        if (Status st = m_afterWrite(id, names, &stored); !st.ok())
+            return st;
+        pending = m_buffer;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            const int c = fieldIndex(it.key());
+            bool ok = true;
+            if (c >= 0)
+                m_buffer[c] = it.value().isNull() ? QVariant() : toStored(m_def.fields[c], it.value(), &ok);
+        }
     }
     if (audited) {
         QList<Auditor::FieldChange> changes;
@@ -515,10 +548,12 @@ Status RecordSet::post()
                                         inserting ? Auditor::Action::Insert : Auditor::Action::Update,
                                         contractOf(m_buffer), changes);
             if (!st.ok())
-                return st;
+                return failed(st);
         }
+    }
+    if (tx) {
         if (Status st = tx->commit(); !st.ok())
-            return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
+            return failed(Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message())));
     }
 
     if (inserting) {

@@ -98,7 +98,30 @@ public:
     Status append();
     Status setValue(const QString &field, const QVariant &value);
     bool isModified(const QString &field) const;
+    // Writes the pending row. An edit is written only where each changed
+    // field still holds what this snapshot read (see isChecked()): a row
+    // another user changed meanwhile in those fields is left as it is, the
+    // snapshot takes the row as it is now stored, the edit is dropped and
+    // the failure's message (ChangedElsewhere) lists what was typed, by
+    // the captions given. A row deleted meanwhile keeps the edit open.
     Status post();
+    // Whether the last post() was refused because another user had changed the row.
+    bool changedElsewhere() const { return m_changedElsewhere; }
+    // Names of fields as the screen shows them, for the messages of post().
+    void setCaptions(QHash<QString, QString> captions) { m_captions = std::move(captions); }
+    // Whether a save asks that the field still holds what was read. Not so
+    // for password hashes (a log-in writes a new hash of the same password)
+    // and for columns that statements over many rows write as well: the
+    // refund request's selection mark, an .xls export's layout columns and
+    // the register's totals, which each save computes from the lines.
+    static bool isChecked(const QString &table, const QString &field);
+    // Runs inside the transaction of a post, once the row is written and
+    // before its history is: for what a save computes in the database from
+    // other rows. It gets the row's ID and the changed fields, and hands
+    // back fields whose stored values the snapshot and the history then
+    // take. A failure fails the post, nothing written.
+    using AfterWrite = std::function<Status(int id, const QStringList &changed, QHash<QString, QVariant> *stored)>;
+    void setAfterWrite(AfterWrite afterWrite) { m_afterWrite = std::move(afterWrite); }
     void cancel();
     Status remove();
 
@@ -132,6 +155,11 @@ private:
     int currentRow() const { return hasCurrent() ? m_visible[m_current] : -1; }
     bool isWritable(int column) const;
     QString historyText(int column, const QVariant &value) const;
+    // After an update that wrote nothing: the row read again into the
+    // snapshot; gone, or changed by someone else (the edit is then dropped).
+    Status refusedUpdate(int row);
+    Status rereadRow(int row, bool *found);
+    QString typedText(int column) const;
     QString contractOf(const Row &row) const;
 
     Database &m_db;
@@ -161,4 +189,7 @@ private:
 
     Row m_buffer;
     QSet<int> m_changed;
+    bool m_changedElsewhere = false;
+    QHash<QString, QString> m_captions;
+    AfterWrite m_afterWrite;
 };

@@ -15,6 +15,7 @@ Status CodeList::open()
 {
     if (!m_rows) {
         m_rows = std::make_unique<RecordSet>(ListReport::source(m_ws.db(), m_def.list));
+        m_rows->setCaptions({{m_def.codeField, kCodeCaption}, {m_def.titleField, m_def.titleCaption}});
         m_profile = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("masolin"));
     }
     m_mode = Mode::Browse;
@@ -189,6 +190,10 @@ CodeList::SaveResult CodeList::failure(const Status &status)
 {
     SaveResult r;
     r.error = status.message();
+    if (isOpen() && m_rows->changedElsewhere()) {
+        m_mode = Mode::Browse;
+        r.reshow = true;
+    }
     return r;
 }
 

@@ -123,7 +123,9 @@ protected:
     // Checks shared by both lists: the code is a 32-bit number, the title fits.
     QString badInput(const QString &code, const QString &title) const;
     static SaveResult notice(const QString &text, bool reshow = false);
-    static SaveResult failure(const Status &status);
+    // A failed store; a row another user changed meanwhile leaves the list
+    // in browse mode on the row as stored now, the message listing what was typed.
+    SaveResult failure(const Status &status);
     static SaveResult stored(bool progress);
 
 private:

@@ -5,21 +5,26 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace {
 
 const int kFieldWidth = 50;
+// What a chosen logo is decoded to only to see that it decodes.
+const QSize kProbeSize(64, 64);
 
 bool looksLikeJpeg(const QByteArray &bytes)
 {
-    // Start-of-image marker followed by another marker.
+    // Every JPEG file starts with the SOI marker followed by another marker.
     return bytes.size() > 3 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xD8 && quint8(bytes[2]) == 0xFF;
 }
 
-QImage decodeJpeg(const QByteArray &bytes)
+// Decodes a JPEG logo no larger than `fitInto`, within the picture limits.
+PictureFile::Outcome decodeJpeg(const QByteArray &bytes, const QSize &fitInto, QImage *image)
 {
     if (!looksLikeJpeg(bytes))
-        return {};
-    return QImage::fromData(bytes, "JPEG");
+        return PictureFile::Outcome::Unreadable;
+    return PictureFile::decode(bytes, "JPEG", image, fitInto);
 }
 
 } // namespace
@@ -69,6 +74,12 @@ Status OrganisationProfile::open()
 {
     if (!m_rows)
         m_rows = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("masolin"));
+    QHash<QString, QString> captions{{kLogoField, kLogo}};
+    for (const QStringList *fields : {&editFields(), &settingsFields()}) {
+        for (const QString &field : *fields)
+            captions.insert(field, captionOf(field));
+    }
+    m_rows->setCaptions(captions);
     m_editing = false;
     m_settings = false;
     if (Status st = m_rows->open(); !st.ok())
@@ -149,14 +160,26 @@ Status OrganisationProfile::chooseLogo(const QString &path)
 {
     if (!isOpen())
         return Status::failure(kNotOpen);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(kLogoUnreadable.arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::failure(kLogoUnreadable.arg(path, file.errorString()));
-    if (decodeJpeg(bytes).isNull())
+    using Outcome = PictureFile::Outcome;
+    QByteArray bytes;
+    Outcome outcome = PictureFile::readBytes(path, &bytes);
+    QImage probe;
+    if (outcome == Outcome::Read)
+        outcome = decodeJpeg(bytes, kProbeSize, &probe);
+    switch (outcome) {
+    case Outcome::Read:
+        break;
+    case Outcome::Missing:
+        return Status::failure(kLogoUnreadable.arg(path, qt_error_string(ENOENT)));
+    case Outcome::NotAFile:
+        return Status::failure(kLogoNotAFile.arg(path));
+    case Outcome::FileTooLarge:
+        return Status::failure(kLogoTooLarge.arg(path, QString::number(kLogoMaxBytes / (1024 * 1024))));
+    case Outcome::TooManyPixels:
+        return Status::failure(kLogoTooManyPixels.arg(path, QString::number(kLogoMaxPixels / (1000 * 1000))));
+    case Outcome::Unreadable:
         return Status::failure(kLogoNotJpeg.arg(path));
+    }
     if (Status st = ensureEditing(); !st.ok())
         return st;
     return m_rows->setValue(kLogoField, bytes);
@@ -167,7 +190,10 @@ QByteArray OrganisationProfile::logo() const
     return isOpen() ? m_rows->value(kLogoField).toByteArray() : QByteArray();
 }
 
-QImage OrganisationProfile::logoImage() const
+QImage OrganisationProfile::logoImage(const QSize &fitInto) const
 {
-    return decodeJpeg(logo());
+    QImage image;
+    if (decodeJpeg(logo(), fitInto, &image) != PictureFile::Outcome::Read)
+        return QImage();
+    return image;
 }

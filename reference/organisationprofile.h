@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturefile.h"
 #include "recordset.h"
 #include "status.h"
 
@@ -47,6 +48,15 @@ public:
     static inline const QString kLogoUnreadable = QStringLiteral("فايل «%1» خوانده نمي شود: %2");
     static inline const QString kNotOpen = QStringLiteral("جدول masolin باز نيست");
     static inline const QString kLogoNotJpeg = QStringLiteral("فايل «%1» تصوير JPEG نيست؛ تصوير قبلي باقي ماند");
+    static inline const QString kLogoNotAFile =
+        QStringLiteral("«%1» فايل معمولي نيست (پوشه، لوله يا دستگاه است)؛ تصوير قبلي باقي ماند");
+    static inline const QString kLogoTooLarge = QStringLiteral("فايل «%1» بزرگ تر از %2 مگابايت است؛ تصوير قبلي باقي ماند");
+    static inline const QString kLogoTooManyPixels =
+        QStringLiteral("تصوير «%1» بزرگ تر از %2 ميليون نقطه است؛ تصوير قبلي باقي ماند");
+
+    // A logo file is read only up to this size, and decoded only up to this many pixels.
+    static constexpr qint64 kLogoMaxBytes = PictureFile::kMaxBytes;
+    static constexpr qint64 kLogoMaxPixels = PictureFile::kMaxPixels;
 
     static inline const QString kLogoField = QStringLiteral("image");
 
@@ -78,13 +88,20 @@ public:
     // and a chosen logo; the organisation row of the workstation is read
     // again so that every screen sees the change. Fields stay unlocked.
     Status save(const QHash<QString, QString> &typed);
+    // The last save found the row changed by another user: nothing was
+    // written and the profile shows the row as stored now.
+    bool changedElsewhere() const { return m_rows && m_rows->changedElsewhere(); }
 
     // Reads a JPEG file as the new logo (stored with the next save). A file
-    // that cannot be read or is not a JPEG picture leaves the logo as it was.
+    // that cannot be read or is not a JPEG picture leaves the logo as it was;
+    // so does anything but a regular file (never opened for real, so a FIFO
+    // cannot hold the screen up) and a file or picture over the limits.
     Status chooseLogo(const QString &path);
     QByteArray logo() const;
-    // The logo decoded; null when there is none or it does not decode.
-    QImage logoImage() const;
+    // The logo decoded, straight to the largest size that fits `fitInto`
+    // when that is valid; null when there is none, it does not decode or it
+    // is over the limits.
+    QImage logoImage(const QSize &fitInto = QSize()) const;
 
 private:
     Status ensureEditing();

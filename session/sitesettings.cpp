@@ -84,3 +84,18 @@ std::optional<Site> SiteSettings::site(const QString &id, QString *why) const
         return std::nullopt;
     return s;
 }
+
+Status SiteSettings::statementTimeoutSeconds(int *seconds) const
+{
+    *seconds = 0;
+    const QString text = value(kStatementTimeoutSeconds).trimmed();
+    if (text.isEmpty())
+        return Status::success();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > 86400)
+        return Status::failure(QStringLiteral("مقدار «%1» در فايل تنظيمات «%2» بايد تعداد ثانيه ها از 1 تا 86400 باشد: «%3»")
+                                   .arg(kStatementTimeoutSeconds, m_file, text));
+    *seconds = n;
+    return Status::success();
+}

@@ -36,6 +36,9 @@ public:
     static inline const QString kBlockingPassPhrase = QStringLiteral("blockingPassPhrase");
     static inline const QString kProvinceName = QStringLiteral("provinceName");
     static inline const QString kPasswordHashCost = QStringLiteral("passwordHashCost");
+    // How long one database statement or lock wait may take, in whole
+    // seconds; empty: the database's default (30).
+    static inline const QString kStatementTimeoutSeconds = QStringLiteral("statementTimeoutSeconds");
     // Names above the signature titles of the refund sheet: refundSheetOfficial1..4.
     static QString refundSheetOfficialKey(int n) { return QStringLiteral("refundSheetOfficial%1").arg(n); }
 
@@ -48,6 +51,10 @@ public:
     // A general value; empty when missing.
     QString value(const QString &key) const { return m_general.value(key); }
     bool has(const QString &key) const { return !m_general.value(key).isEmpty(); }
+    // The statement time limit: *seconds is 0 when the value is empty (the
+    // default), a failure naming the key and the file when it is not a whole
+    // number of seconds from 1 to 86400.
+    Status statementTimeoutSeconds(int *seconds) const;
     QStringList siteIds() const { return m_sites.keys(); }
 
     // The site whose identifier equals `id` exactly (no trimming), with its

@@ -15,7 +15,11 @@ Status Workstation::connect(const WorkstationSetup &setup, std::unique_ptr<Works
     SiteConnection site;
     if (Status st = SiteReader(setup.settings, setup.workingDir).read(&site); !st.ok())
         return st;
+    int timeout = 0;
+    if (Status st = setup.settings.statementTimeoutSeconds(&timeout); !st.ok())
+        return st;
     auto db = std::make_unique<Database>(ConnectionString(site.connectionString));
+    db->setStatementTimeout(timeout);
     if (Status st = db->open(); !st.ok())
         return st;
     std::unique_ptr<Workstation> ws(new Workstation(setup, std::move(site), std::move(db)));
@@ -40,7 +44,10 @@ Workstation::~Workstation()
 
 Status Workstation::open()
 {
-    QStringList missing = m_db->missingTables();
+    QStringList missing;
+    // A database that cannot be read says why, in the engine's words.
+    if (Status st = m_db->missingTables(&missing); !st.ok())
+        return st;
     // A history in an earlier form is not written to until the set-up tool
     // has brought it up to date: the screen says what to run.
     const bool history = std::none_of(missing.begin(), missing.end(), Schema::isOptional) && Auditor::isKept(*m_db);

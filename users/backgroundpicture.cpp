@@ -69,7 +69,9 @@ bool BackgroundPicture::apply(const QString &path, const Display &display)
 {
     Messages &messages = m_ws.messages();
     const QString file = m_shell.resolve(path);
-    if (!QFileInfo(file).isFile()) {
+    // Anything else under that name (a folder, a FIFO, a picture too large)
+    // is the display's to refuse, without reading it.
+    if (!QFileInfo::exists(file)) {
         messages.error(Shell::kPictureMissing.arg(file));
         return false;
     }

@@ -33,7 +33,8 @@ public:
     static constexpr int kButtonHeight = 66;
     static constexpr int kImageWidth = 50; // user_pas.image
 
-    // Shows a picture file in the main window, or says why it cannot.
+    // Shows a picture file in the main window, or says why it cannot; it
+    // reads only a regular file within the picture limits.
     using Display = std::function<Status(const QString &file)>;
 
     // The number of each picture button, row by row from the top, each row

@@ -34,8 +34,13 @@ Status UserAccounts::open()
 {
     m_passwordsShown = false;
     // One record set for the whole run, so that a grid over it stays valid.
-    if (!m_rows)
+    if (!m_rows) {
         m_rows = std::make_unique<RecordSet>(m_ws.db(), kAccounts);
+        QHash<QString, QString> captions{{kName, kNameColumn}, {kPassword, kPasswordColumn}};
+        for (const Right &r : rights())
+            captions.insert(r.field, r.caption);
+        m_rows->setCaptions(captions);
+    }
     return m_rows->open();
 }
 

@@ -103,7 +103,9 @@ public:
     bool hasPassword(int visibleRow) const;
 
     // Writes the pending edit of the current row, if any. On failure the
-    // edit is dropped and the row shows its stored values again.
+    // edit is dropped and the row shows its stored values again (those
+    // another user stored meanwhile, when that is why it failed: the
+    // message then lists what was typed).
     Status store();
     // Stores, then makes another visible row current.
     Status moveTo(int visibleRow);

@@ -334,6 +334,9 @@ void LinesScreen::finishSave(const DepositLines::SaveResult &r)
         showTotal();
         paintMode();
         m_progress->start();
+    } else if (m_lines.rows().changedElsewhere()) {
+        refreshGrid(); // changed by another user: the line as stored now
+        paintMode();
     } else if (m_lines.mode() == DepositLines::Mode::Edit && !m_bar->isEditing()) {
         paintMode(); // a line stored again from browse mode that the database refused
     }

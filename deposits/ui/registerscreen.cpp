@@ -366,11 +366,13 @@ void RegisterScreen::save()
         return;
     }
     const Register::SaveResult r = m_register.save();
-    if (r.saved) {
+    // Saved, or refused because another user changed the row: the row shows as stored.
+    if (r.saved || m_register.mode() == Register::Mode::Browse) {
         refreshGrid();
         paintMode();
         m_grid->setFocus();
-        m_progress->start();
+        if (r.saved)
+            m_progress->start();
     }
     if (!r.notice.isEmpty())
         m_ws.messages().inform(r.notice);

@@ -1,7 +1,8 @@
 #include "messageservice.h"
 
+#include "filedialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -46,12 +47,20 @@ std::optional<QString> DesktopMessages::inputText(const QString &caption, const 
     return text;
 }
 
+QString DesktopMessages::chooseFile(FileDialog::Purpose purpose, const QString &caption, const QString &filter)
+{
+    FileDialog dialog(m_parent, purpose, caption, filter, m_folder);
+    const QString file = dialog.exec();
+    m_folder = dialog.folder();
+    return file;
+}
+
 QString DesktopMessages::chooseOpenFile(const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, QString(), filter);
+    return chooseFile(FileDialog::Purpose::Open, caption, filter);
 }
 
 QString DesktopMessages::chooseSaveFile(const QString &caption, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, QString(), filter);
+    return chooseFile(FileDialog::Purpose::Save, caption, filter);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filedialog.h"
 #include "messages.h"
 
 class QWidget;
@@ -19,5 +20,10 @@ public:
     QString chooseSaveFile(const QString &caption, const QString &filter) override;
 
 private:
+    // Through the program's own file dialog, which never looks inside the files it lists.
+    QString chooseFile(FileDialog::Purpose purpose, const QString &caption, const QString &filter);
+
     QWidget *m_parent;
+    // Where the next file dialog starts: where the last one was left (at first the home folder).
+    QString m_folder;
 };

@@ -274,6 +274,8 @@ void ListScreen::save()
         showCount();
         if (r.progress)
             m_progress->start();
+    } else if (m_grid && m_list->isOpen() && m_list->rows().changedElsewhere()) {
+        m_grid->refresh(); // the row as another user stored it
     }
     if (r.reshow)
         showRow();

@@ -154,7 +154,8 @@ void ProfileScreen::showValues()
 
 void ProfileScreen::showLogo()
 {
-    const QImage logo = m_profile.logoImage();
+    // Decoded at the size of its box, not at the size of the picture.
+    const QImage logo = m_profile.logoImage(m_picture->size());
     if (logo.isNull())
         m_picture->clear();
     else
@@ -175,6 +176,11 @@ void ProfileScreen::save()
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         typed.insert(it.key(), it.value()->text());
     if (Status st = m_profile.save(typed); !st.ok()) {
+        // Changed by another user: the boxes show the row as stored now.
+        if (m_profile.changedElsewhere()) {
+            showValues();
+            showLogo();
+        }
         m_ws.messages().error(st.message());
         return;
     }

@@ -3,6 +3,7 @@
 #include "categorymenu.h"
 #include "messages.h"
 #include "monitorstandby.h"
+#include "picturefile.h"
 #include "recordset.h"
 #include "saveprogress.h"
 #include "workstation.h"
@@ -270,10 +271,19 @@ void MainWindow::showBackground()
 
 Status MainWindow::setBackground(const QString &file)
 {
-    QPixmap picture;
-    if (!picture.load(file))
+    // Only a regular file within the picture limits; a FIFO or a huge picture is refused unread.
+    QImage picture;
+    switch (const PictureFile::Outcome outcome = PictureFile::read(file, &picture)) {
+    case PictureFile::Outcome::Read:
+        break;
+    case PictureFile::Outcome::Missing:
+        return Status::failure(Shell::kPictureMissing.arg(file));
+    case PictureFile::Outcome::Unreadable:
         return Status::failure(Shell::kPictureUnreadable.arg(file));
-    m_picture->setPixmap(picture);
+    default:
+        return Status::failure(PictureFile::refusal(outcome, file));
+    }
+    m_picture->setPixmap(QPixmap::fromImage(picture));
     return Status::success();
 }
 
@@ -302,12 +312,13 @@ void MainWindow::showLogo()
     const QByteArray im = organisation.value(kLogoAlt).toByteArray();
     if (image.isEmpty() && im.isEmpty())
         return;
+    // Decoded straight to the height it is shown at, within the picture limits.
     QImage logo;
-    if (!logo.loadFromData(image, "JPEG")) {
+    if (PictureFile::decode(image, "JPEG", &logo, QSize(QWIDGETSIZE_MAX, kLogoHeight)) != PictureFile::Outcome::Read) {
         m_ws.messages().error(Shell::kLogoUnreadable);
         return;
     }
-    m_logo->setPixmap(QPixmap::fromImage(logo.scaledToHeight(kLogoHeight, Qt::SmoothTransformation)));
+    m_logo->setPixmap(QPixmap::fromImage(logo));
     m_logo->show();
 }
 

@@ -28,6 +28,11 @@ std::unique_ptr<DepositOffice> DepositOffice::create(const QString &engine, QStr
     return office;
 }
 
+std::unique_ptr<TestWorkstation> DepositOffice::anotherWorkstation(Messages &messages, QString *why) const
+{
+    return TestWorkstation::create(*m_data, clock, messages, SiteSettings(), why);
+}
+
 int DepositOffice::addContract(const QString &contract, const QString &company, const QVariant &depositTotal,
                                const QString &budgetKind)
 {

@@ -36,6 +36,10 @@ public:
     ScriptedMessages messages;
     FixedClock clock{QDateTime(QDate(2016, 4, 24), QTime(9, 30))};
 
+    // A second workstation on the same database, over a connection of its
+    // own, telling its messages to `messages`.
+    std::unique_ptr<TestWorkstation> anotherWorkstation(Messages &messages, QString *why) const;
+
     // Inserts a register row; returns its ID (-1 on failure).
     int addContract(const QString &contract, const QString &company, const QVariant &depositTotal = QVariant(),
                     const QString &budgetKind = QStringLiteral("تملک"));

@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "changedelsewhere.h"
 #include "depositlines.h"
 #include "depositoffice.h"
 #include "linestexts.h"
@@ -105,6 +106,62 @@ private Q_SLOTS:
         QCOMPARE(lines->filterText(), filter);
         QCOMPARE(lines->rows().count(), kind == 1 ? 1 : 2);
         QCOMPARE(m_written, QList<qint64>{kind == 1 ? 100 : 50});
+    }
+
+    // Two clerks edit the same line, each on a workstation of its own; the
+    // first saves, then the second.
+    void sameLineSavedByTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("firstBox");  // what the first changes: "amount" or "document"
+        QTest::addColumn<QString>("secondBox"); // what the second changes
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same amount") << "amount" << "amount" << true;
+        QTest::newRow("amount and document") << "amount" << "document" << false;
+        // The document starts empty (NULL).
+        QTest::newRow("empty document filled by both") << "document" << "document" << true;
+    }
+
+    void sameLineSavedByTwoWorkstations()
+    {
+        QFETCH(QString, firstBox);
+        QFETCH(QString, secondBox);
+        QFETCH(bool, refused);
+        const int id = m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(),
+                                            qlonglong(1000)}})
+                           .value(0, -1);
+        ScriptedMessages secondMessages;
+        QString why;
+        auto second = m_office->anotherWorkstation(secondMessages, &why);
+        QVERIFY2(second, qPrintable(why));
+        auto first = opened(LineKind::Deposit);
+        DepositLines other(second->ws());
+        QVERIFY(other.open(LineKind::Deposit, key()).ok());
+        auto change = [](LineEntry e, const QString &box, const QString &to) {
+            (box == u"amount" ? e.amount : e.document) = to;
+            return e;
+        };
+        QVERIFY(first->beginEdit().ok());
+        QVERIFY(other.beginEdit().ok());
+        QVERIFY(first->save(change(first->currentEntry(), firstBox, QStringLiteral("2,500"))).saved);
+        const DepositLines::SaveResult r = other.save(change(other.currentEntry(), secondBox, QStringLiteral("3,700")));
+
+        const QString firstField = firstBox == u"amount" ? QStringLiteral("mablagh_sep") : QStringLiteral("sanad");
+        const QString secondField = secondBox == u"amount" ? QStringLiteral("mablagh_sep") : QStringLiteral("sanad");
+        if (!refused) {
+            QVERIFY2(r.saved && r.error.isEmpty(), qPrintable(r.error));
+            QCOMPARE(m_office->stored(QStringLiteral("riz_seporde"), id, firstField).toString(), QStringLiteral("2500"));
+            QCOMPARE(m_office->stored(QStringLiteral("riz_seporde"), id, secondField).toString(), QStringLiteral("3,700"));
+            return;
+        }
+        QVERIFY(!r.saved);
+        QVERIFY2(r.error.startsWith(ChangedElsewhere::kMessage), qPrintable(r.error));
+        const QString caption = secondBox == u"amount" ? LinesTexts::kDepositAmountCaption : LinesTexts::kDocumentCaption;
+        QVERIFY2(r.error.contains(ChangedElsewhere::kTypedValue.arg(caption, QStringLiteral("3,700"))), qPrintable(r.error));
+        QCOMPARE(other.mode(), DepositLines::Mode::Browse);
+        QCOMPARE(firstBox == u"amount" ? other.currentEntry().amount : other.currentEntry().document, QStringLiteral("2,500"));
+        const QVariant stored = m_office->stored(QStringLiteral("riz_seporde"), id, firstField);
+        QCOMPARE(firstBox == u"amount" ? QString::number(amountOf(stored)) : stored.toString(),
+                 firstBox == u"amount" ? QStringLiteral("2500") : QStringLiteral("2,500"));
     }
 
     void readsOnlyTheContract()

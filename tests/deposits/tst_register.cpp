@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "changedelsewhere.h"
 #include "depositlines.h"
 #include "depositoffice.h"
 #include "register.h"
@@ -301,6 +302,159 @@ private Q_SLOTS:
         QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("gharardad")).toString(),
                  QStringLiteral("66"));
         QCOMPARE(m_office->count(QStringLiteral("audit_log")), logged);
+    }
+
+    // Two clerks edit the same contract, each on a workstation of its own;
+    // the first saves, then the second.
+    void sameRowSavedByTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("firstField");
+        QTest::addColumn<QString>("secondField");
+        QTest::addColumn<bool>("startsEmpty"); // the fields hold nothing when both read the row
+        QTest::addColumn<bool>("refused");
+        const QString description = QStringLiteral("tozihat");
+        QTest::newRow("same field") << description << description << false << true;
+        QTest::newRow("different fields") << description << QStringLiteral("mozo_gharardad") << false << false;
+        QTest::newRow("empty field filled by both") << description << description << true << true;
+        QTest::newRow("contract number by both") << QStringLiteral("gharardad") << QStringLiteral("gharardad") << false
+                                                 << true;
+    }
+
+    void sameRowSavedByTwoWorkstations()
+    {
+        QFETCH(QString, firstField);
+        QFETCH(QString, secondField);
+        QFETCH(bool, startsEmpty);
+        QFETCH(bool, refused);
+        const int id = m_office->addContract(QStringLiteral("81"), kCompany);
+        if (!startsEmpty)
+            QVERIFY(m_office->db()
+                        .exec(QStringLiteral("UPDATE seporde SET tozihat = ?, mozo_gharardad = ?"),
+                              {QStringLiteral("قبلي"), QStringLiteral("قبلي")})
+                        .ok());
+        ScriptedMessages secondMessages;
+        QString why;
+        auto second = m_office->anotherWorkstation(secondMessages, &why);
+        QVERIFY2(second, qPrintable(why));
+        auto first = opened();
+        Register other(second->ws());
+        QVERIFY(other.open().ok());
+        for (Register *reg : {first.get(), &other}) {
+            QVERIFY(reg->locate(id));
+            QVERIFY(reg->beginEdit().ok());
+        }
+        type(*first, {{firstField, QStringLiteral("82 اول")}});
+        QVERIFY(first->save().saved);
+        type(other, {{secondField, QStringLiteral("83 دوم")}});
+        const Register::SaveResult r = other.save();
+
+        if (!refused) {
+            QVERIFY2(r.saved && r.error.isEmpty(), qPrintable(r.error));
+            QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, firstField).toString(), QStringLiteral("82 اول"));
+            QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, secondField).toString(), QStringLiteral("83 دوم"));
+            return;
+        }
+        QVERIFY(!r.saved);
+        QVERIFY2(r.error.startsWith(ChangedElsewhere::kMessage), qPrintable(r.error));
+        QVERIFY2(r.error.contains(ChangedElsewhere::kTypedValue.arg(Register::captionOf(secondField), QStringLiteral("83 دوم"))),
+                 qPrintable(r.error));
+        // The first change stands, and the second register shows it, out of edit.
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, firstField).toString(), QStringLiteral("82 اول"));
+        QCOMPARE(other.mode(), Register::Mode::Browse);
+        QCOMPARE(other.text(firstField), QStringLiteral("82 اول"));
+        QCOMPARE(other.rows().value(QStringLiteral("ID")).toInt(), id);
+    }
+
+    void rowDeletedWhileEditedElsewhere()
+    {
+        const int id = m_office->addContract(QStringLiteral("84"), kCompany);
+        ScriptedMessages secondMessages;
+        QString why;
+        auto second = m_office->anotherWorkstation(secondMessages, &why);
+        QVERIFY2(second, qPrintable(why));
+        Register other(second->ws());
+        QVERIFY(other.open().ok());
+        QVERIFY(other.locate(id));
+        QVERIFY(other.beginEdit().ok());
+        auto first = opened();
+        QVERIFY(first->locate(id));
+        QVERIFY(first->removeCurrent().ok());
+
+        type(other, {{QStringLiteral("tozihat"), QStringLiteral("دير")}});
+        const Register::SaveResult r = other.save();
+        QVERIFY(!r.saved);
+        QVERIFY2(r.error.contains(QStringLiteral("ديگر وجود ندارد")), qPrintable(r.error));
+        QVERIFY(!r.error.startsWith(ChangedElsewhere::kMessage));
+        QCOMPARE(other.mode(), Register::Mode::Edit);
+        QCOMPARE(other.text(QStringLiteral("tozihat")), QStringLiteral("دير"));
+        QCOMPARE(m_office->count(QStringLiteral("seporde")), 0);
+    }
+
+    // Two clerks add a line to the same contract at once, each through the
+    // register on a workstation of its own, and then save the register in
+    // either order: the stored totals are the sums of all the lines.
+    void linesAddedAtOnceByTwoWorkstations_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("laterLineSavedFirst");
+        QTest::newRow("deposits, later line's register saved first") << 1 << true;
+        QTest::newRow("deposits, earlier line's register saved first") << 1 << false;
+        QTest::newRow("refunds, later line's register saved first") << 2 << true;
+        QTest::newRow("refunds, earlier line's register saved first") << 2 << false;
+    }
+
+    void linesAddedAtOnceByTwoWorkstations()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, laterLineSavedFirst);
+        const LineKind lineKind = LineKind(kind);
+        const QString totalField = LineKinds::totalField(lineKind);
+        const int id = m_office->addContract(QStringLiteral("90"), kCompany, qlonglong(100));
+        m_office->addLines({{QStringLiteral("90"), kCompany, kind, QStringLiteral("1393/02/01"), QString(), qlonglong(100)}});
+        if (lineKind == LineKind::Refund)
+            QVERIFY(m_office->db().exec(QStringLiteral("UPDATE seporde SET mablagh_esterdad = 100")).ok());
+        ScriptedMessages secondMessages;
+        QString why;
+        auto second = m_office->anotherWorkstation(secondMessages, &why);
+        QVERIFY2(second, qPrintable(why));
+        auto first = opened();
+        Register other(second->ws());
+        QVERIFY(other.open().ok());
+        for (Register *reg : {first.get(), &other}) {
+            QVERIFY(reg->locate(id));
+            QVERIFY(reg->beginEdit().ok());
+        }
+        // Both open the lines before either adds one.
+        auto firstLines = linesOf(m_office->ws(), *first, lineKind);
+        auto otherLines = linesOf(second->ws(), other, lineKind);
+        LineEntry entry;
+        entry.date = QStringLiteral("1393/02/20");
+        entry.amount = QStringLiteral("30");
+        QVERIFY(firstLines->beginNew().ok());
+        QVERIFY(firstLines->save(entry).saved);
+        entry.amount = QStringLiteral("7");
+        QVERIFY(otherLines->beginNew().ok());
+        QVERIFY(otherLines->save(entry).saved);
+        QCOMPARE(first->total(lineKind), qint64(130));
+
+        QList<Register *> order{&other, first.get()};
+        if (!laterLineSavedFirst)
+            std::swap(order[0], order[1]);
+        for (Register *reg : order) {
+            const Register::SaveResult r = reg->save();
+            QVERIFY2(r.saved && r.error.isEmpty(), qPrintable(r.error));
+            // The register shows the stored figure.
+            QCOMPARE(reg->total(lineKind), qint64(137));
+        }
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, totalField)), qint64(137));
+        // The other total was not written by either: it stays as it was.
+        const LineKind otherKind = lineKind == LineKind::Deposit ? LineKind::Refund : LineKind::Deposit;
+        const QVariant untouched = m_office->stored(QStringLiteral("seporde"), id, LineKinds::totalField(otherKind));
+        if (lineKind == LineKind::Deposit)
+            QVERIFY(untouched.isNull());
+        else
+            QCOMPARE(amountOf(untouched), qint64(100));
+        QVERIFY(secondMessages.shown.isEmpty());
     }
 
     void locatesByIdForTheSearch()

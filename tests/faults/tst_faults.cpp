@@ -9,12 +9,19 @@
 #include "register.h"
 #include "workstation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -77,6 +84,92 @@ bool isLost(const QString &message)
 {
     return message.contains(Database::connectionLostMessage());
 }
+
+bool isTimeout(const QString &message)
+{
+    return message.contains(Database::timeoutMessage());
+}
+
+// Freezes the whole server (SIGSTOP to the postmaster and every process it
+// started), as a machine that stops answering without closing anything;
+// thawed again at the end, also when a check fails while it is frozen, and
+// by itself after half a minute, so that a wait nothing ends shows as a
+// failed check instead of a hung test.
+class Frozen
+{
+public:
+    // `dataDir` is the server's data folder (its postmaster.pid names the postmaster).
+    explicit Frozen(const QString &dataDir) : m_dataDir(dataDir)
+    {
+        m_safety = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; }))
+                thawLocked();
+        });
+    }
+    ~Frozen()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+            thawLocked();
+        }
+        m_done.notify_one();
+        m_safety.join();
+    }
+
+    bool freeze()
+    {
+        QFile pidFile(QDir(m_dataDir).filePath(QStringLiteral("postmaster.pid")));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+        if (postmaster <= 0)
+            return false;
+        std::lock_guard lock(m_mutex);
+        // The postmaster first, so that it starts nothing new meanwhile.
+        m_pids = {postmaster};
+        if (::kill(pid_t(postmaster), SIGSTOP) != 0)
+            return false;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!entry.toLongLong() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, the ")" ends it.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1 && rest[1].toLongLong() == postmaster) {
+                m_pids << entry.toLongLong();
+                ::kill(pid_t(entry.toLongLong()), SIGSTOP);
+            }
+        }
+        return true;
+    }
+
+    void thaw()
+    {
+        std::lock_guard lock(m_mutex);
+        thawLocked();
+    }
+
+private:
+    void thawLocked()
+    {
+        for (qint64 pid : std::as_const(m_pids))
+            ::kill(pid_t(pid), SIGCONT);
+        m_pids.clear();
+    }
+
+    QString m_dataDir;
+    QList<qint64> m_pids;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_safety;
+};
+
+// What waits on the server while it is frozen.
+enum class Wait { Read, Save, WriteInTransaction };
 
 } // namespace
 
@@ -623,6 +716,134 @@ private Q_SLOTS:
         QVERIFY(!m_office->ws().db().isLost());
         QVERIFY(other.open().ok());
         QCOMPARE(other.rows().count(), 1);
+    }
+
+    // A server that stops answering in the middle of the work (frozen, not
+    // gone: the connection stays up and nothing is refused) ends the wait
+    // once the time limit is over: the user reads that the database did not
+    // answer, the typed row stays in edit, nothing is stored, and once the
+    // server answers again the next call works on a new connection.
+    void frozenServerEndsTheWait_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::newRow("reading a table") << int(Wait::Read);
+        QTest::newRow("saving a contract") << int(Wait::Save);
+        QTest::newRow("second write of a transaction") << int(Wait::WriteInTransaction);
+    }
+
+    void frozenServerEndsTheWait()
+    {
+        QFETCH(int, wait);
+        QVERIFY(setUp());
+        Database &db = m_office->ws().db();
+        db.setStatementTimeout(2);
+        QString dataDir;
+        QVERIFY(db.exec(QStringLiteral("SHOW data_directory"), {}, [&](const QSqlQuery &q) {
+                      dataDir = q.value(0).toString();
+                  }).ok());
+        Register reg(m_office->ws());
+        QVERIFY(typeNewContract(reg));
+        const QHash<QString, QString> typed = registerTexts();
+        const QStringList before = snapshot();
+        const QString insert = QStringLiteral("INSERT INTO seporde (gharardad) VALUES (?)");
+        Frozen server(dataDir);
+        Status failed;
+        switch (Wait(wait)) {
+        case Wait::Read: {
+            Register other(m_office->ws());
+            QVERIFY(server.freeze());
+            failed = other.open();
+            break;
+        }
+        case Wait::Save: {
+            QVERIFY(server.freeze());
+            const Register::SaveResult r = reg.save();
+            QVERIFY(!r.saved);
+            failed = Status::failure(r.error + r.notice);
+            QCOMPARE(reg.mode(), Register::Mode::Edit);
+            checkTyped(reg, typed);
+            break;
+        }
+        case Wait::WriteInTransaction: {
+            Transaction tx(db);
+            QVERIFY(tx.started().ok());
+            QVERIFY(db.exec(insert, {QStringLiteral("first")}).ok());
+            QVERIFY(server.freeze());
+            failed = db.exec(insert, {QStringLiteral("second")});
+            QVERIFY(!db.inTransaction());
+            const Status committed = tx.commit();
+            QVERIFY(!committed.ok());
+            break;
+        }
+        }
+        QVERIFY(!failed.ok());
+        QVERIFY2(isTimeout(failed.message()), qPrintable(failed.message()));
+        server.thaw();
+        QCOMPARE(snapshot(), before);
+
+        // The next call, on the same workstation, works.
+        const Register::SaveResult saved = reg.save();
+        QVERIFY2(saved.saved, qPrintable(saved.error + saved.notice));
+        Register again(m_office->ws());
+        QVERIFY(again.open().ok());
+        QCOMPARE(again.rows().count(), 1);
+        QCOMPARE(again.text(QStringLiteral("gharardad")), typed.value(QStringLiteral("gharardad")));
+    }
+
+    // A lock another workstation holds is waited for only up to the limit;
+    // the server ends the wait, the connection stays, and once the other
+    // lets go the same work goes through.
+    void lockWaitEnds_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saving a row another holds")
+            << QStringLiteral("SELECT 1 FROM seporde FOR UPDATE") << true;
+        QTest::newRow("reading a table another locked")
+            << QStringLiteral("LOCK TABLE seporde IN ACCESS EXCLUSIVE MODE") << false;
+    }
+
+    void lockWaitEnds()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, save);
+        QVERIFY(setUp());
+        m_office->ws().db().setStatementTimeout(2);
+        Register reg(m_office->ws());
+        QVERIFY(typeNewContract(reg));
+        QVERIFY(reg.save().saved);
+        QVERIFY(reg.beginEdit().ok());
+        QVERIFY(reg.setText(QStringLiteral("mozo_gharardad"), QStringLiteral("ديوار")).ok());
+        const QStringList before = snapshot();
+
+        auto other = m_office->data().connectAgain();
+        QVERIFY(other);
+        QVERIFY(other->begin().ok());
+        const Status locked = other->exec(lock);
+        QVERIFY2(locked.ok(), qPrintable(locked.message()));
+        Status failed;
+        if (save) {
+            const Register::SaveResult r = reg.save();
+            QVERIFY(!r.saved);
+            failed = Status::failure(r.error + r.notice);
+            QCOMPARE(reg.mode(), Register::Mode::Edit);
+        } else {
+            Register reader(m_office->ws());
+            failed = reader.open();
+        }
+        QVERIFY2(isTimeout(failed.message()), qPrintable(failed.message()));
+        QVERIFY(!m_office->ws().db().isLost());
+        other->rollback();
+        QCOMPARE(snapshot(), before);
+
+        if (save) {
+            const Register::SaveResult r = reg.save();
+            QVERIFY2(r.saved, qPrintable(r.error + r.notice));
+        }
+        Register again(m_office->ws());
+        QVERIFY(again.open().ok());
+        QCOMPARE(again.text(QStringLiteral("mozo_gharardad")),
+                 save ? QStringLiteral("ديوار") : registerTexts().value(QStringLiteral("mozo_gharardad")));
     }
 };
 

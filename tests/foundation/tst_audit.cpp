@@ -1,4 +1,5 @@
 #include "audit.h"
+#include "changedelsewhere.h"
 #include "recordset.h"
 #include "testdatabase.h"
 
@@ -274,11 +275,19 @@ private Q_SLOTS:
         QVERIFY(mine.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("b")).ok());
         QVERIFY(theirs.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("c")).ok());
         QVERIFY(mine.post().ok());
+        // The other workstation still holds "a": its save is refused and recorded nowhere.
+        const Status refused = theirs.post();
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.message().startsWith(ChangedElsewhere::kMessage), qPrintable(refused.message()));
+        QCOMPARE(history(m_t->db()).size(), 1);
+        // Saved again over the row as it now is, with the value it now holds as the old one.
+        QCOMPARE(theirs.value(QStringLiteral("onvan_sherkat")).toString(), QStringLiteral("b"));
+        QVERIFY(theirs.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("c")).ok());
         QVERIFY(theirs.post().ok());
         const QStringList h = history(m_t->db());
         QCOMPARE(h.size(), 2);
         QVERIFY(h[0].endsWith(QStringLiteral("onvan_sherkat a>b")));
-        QVERIFY(h[1].endsWith(QStringLiteral("onvan_sherkat a>c"))); // the later save wins, both recorded
+        QVERIFY(h[1].endsWith(QStringLiteral("onvan_sherkat b>c")));
     }
 };
 

@@ -1,4 +1,6 @@
 #include "amount.h"
+#include "audit.h"
+#include "changedelsewhere.h"
 #include "recordset.h"
 #include "schema.h"
 #include "testdatabase.h"
@@ -122,6 +124,150 @@ private Q_SLOTS:
         QVERIFY(!st.ok());
         QCOMPARE(mine.state(), RecordSet::State::Edit);
         QCOMPARE(countRows(m_t->db(), QStringLiteral("seporde")), 0);
+        // Told as a deletion, not as a change by someone else.
+        QVERIFY(!mine.changedElsewhere());
+        QVERIFY2(!st.message().startsWith(ChangedElsewhere::kMessage), qPrintable(st.message()));
+        QCOMPARE(mine.value(QStringLiteral("tozihat")).toString(), QStringLiteral("late"));
+    }
+
+    // Two workstations read the same row; the other one saves first, then
+    // this one. A field both changed (from what this one read) is not
+    // overwritten; changes to different fields both stand.
+    void saveAfterAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("mineField");
+        QTest::addColumn<QVariant>("read");   // the field's value when both read the row
+        QTest::addColumn<QString>("theirField");
+        QTest::addColumn<QVariant>("theirs"); // what the other workstation stored
+        QTest::addColumn<QVariant>("mine");   // what this one typed
+        QTest::addColumn<QString>("typedShown"); // how the message shows it
+        QTest::addColumn<bool>("refused");
+        const QString s = QStringLiteral("seporde");
+        const QString t = QStringLiteral("tozihat");
+        const QVariant none;
+        QTest::newRow("same field changed by both")
+            << s << t << QVariant(QStringLiteral("قبلي")) << t << QVariant(QStringLiteral("مال آنها"))
+            << QVariant(QStringLiteral("مال من")) << QStringLiteral("مال من") << true;
+        QTest::newRow("different fields changed")
+            << s << t << QVariant(QStringLiteral("قبلي")) << QStringLiteral("mozo_gharardad")
+            << QVariant(QStringLiteral("مال آنها")) << QVariant(QStringLiteral("مال من")) << QString() << false;
+        QTest::newRow("empty field changed by both") << s << t << none << t << QVariant(QStringLiteral("مال آنها"))
+                                                     << QVariant(QStringLiteral("مال من")) << QStringLiteral("مال من")
+                                                     << true;
+        QTest::newRow("empty field changed here only") << s << t << none << QStringLiteral("mozo_gharardad")
+                                                       << QVariant(QStringLiteral("مال آنها"))
+                                                       << QVariant(QStringLiteral("مال من")) << QString() << false;
+        QTest::newRow("field emptied there, changed here")
+            << s << t << QVariant(QStringLiteral("قبلي")) << t << none << QVariant(QStringLiteral("مال من"))
+            << QStringLiteral("مال من") << true;
+        QTest::newRow("field emptied here after a change there")
+            << s << t << QVariant(QStringLiteral("قبلي")) << t << QVariant(QStringLiteral("مال آنها")) << none
+            << ChangedElsewhere::kEmptyValue << true;
+        // 999999999999999998 and …999 are one and the same double.
+        const QString l = QStringLiteral("riz_seporde");
+        const QString amount = QStringLiteral("mablagh_sep");
+        QTest::newRow("18-digit amount changed by both")
+            << l << amount << QVariant(qlonglong(999999999999999998LL)) << amount
+            << QVariant(qlonglong(999999999999999999LL)) << QVariant(qlonglong(900000000000000001LL))
+            << QStringLiteral("900,000,000,000,000,001") << true;
+        QTest::newRow("18-digit amount changed here only")
+            << l << amount << QVariant(qlonglong(999999999999999999LL)) << t << QVariant(QStringLiteral("مال آنها"))
+            << QVariant(qlonglong(5)) << QString() << false;
+        // Written by each save of the register from the lines, over what any snapshot read.
+        QTest::newRow("register total changed by both")
+            << s << QStringLiteral("mablagh_seporde") << QVariant(qlonglong(10)) << QStringLiteral("mablagh_seporde")
+            << QVariant(qlonglong(20)) << QVariant(qlonglong(30)) << QString() << false;
+        QTest::newRow("code changed by both") << QStringLiteral("noe_seporde") << QStringLiteral("cod") << QVariant(4)
+                                              << QStringLiteral("cod") << QVariant(5) << QVariant(6)
+                                              << QStringLiteral("6") << true;
+        // A log-in stores a new hash of the same password: never a reason to refuse.
+        QTest::newRow("password hash changed by both")
+            << QStringLiteral("user_pas") << QStringLiteral("password") << QVariant(QStringLiteral("hash-1"))
+            << QStringLiteral("password") << QVariant(QStringLiteral("hash-2")) << QVariant(QStringLiteral("hash-3"))
+            << QString() << false;
+        // Cleared by the refund request over the whole table.
+        QTest::newRow("selection mark changed by both")
+            << QStringLiteral("riz_seporde") << QStringLiteral("tik") << QVariant(QStringLiteral("1"))
+            << QStringLiteral("tik") << none << QVariant(QStringLiteral("2")) << QString() << false;
+    }
+
+    void saveAfterAnotherWorkstation()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, mineField);
+        QFETCH(QVariant, read);
+        QFETCH(QString, theirField);
+        QFETCH(QVariant, theirs);
+        QFETCH(QVariant, mine);
+        QFETCH(QString, typedShown);
+        QFETCH(bool, refused);
+        {
+            RecordSet first(m_t->db(), table);
+            QVERIFY(first.open().ok());
+            QVERIFY(first.append().ok());
+            QVERIFY(first.setValue(mineField, read).ok());
+            QVERIFY(first.post().ok());
+        }
+        RecordSet mineRows(m_t->db(), table);
+        QVERIFY(mineRows.open().ok());
+        auto other = m_t->connectAgain();
+        QVERIFY(other);
+        RecordSet theirRows(*other, table);
+        QVERIFY(theirRows.open().ok());
+        QVERIFY(theirRows.setValue(theirField, theirs).ok());
+        QVERIFY(theirRows.post().ok());
+
+        QVERIFY(mineRows.setValue(mineField, mine).ok());
+        const Status st = mineRows.post();
+        RecordSet check(*other, table);
+        QVERIFY(check.open().ok());
+        QCOMPARE(check.count(), 1);
+        if (!refused) {
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QVERIFY(!mineRows.changedElsewhere());
+            QCOMPARE(check.value(mineField), mineRows.value(mineField));
+            if (theirField != mineField)
+                QCOMPARE(check.value(theirField), theirRows.value(theirField));
+            return;
+        }
+        QVERIFY(!st.ok());
+        QVERIFY(mineRows.changedElsewhere());
+        QVERIFY2(st.message().startsWith(ChangedElsewhere::kMessage), qPrintable(st.message()));
+        QVERIFY2(st.message().contains(ChangedElsewhere::kTypedValue.arg(mineField, typedShown)), qPrintable(st.message()));
+        // Their change stands; this row shows it, out of edit.
+        QCOMPARE(check.value(mineField), theirRows.value(mineField));
+        QCOMPARE(mineRows.state(), RecordSet::State::Browse);
+        QCOMPARE(mineRows.value(mineField), theirRows.value(mineField));
+        // Saved again from what is stored now, it goes through.
+        QVERIFY(mineRows.setValue(mineField, mine).ok());
+        const Status again = mineRows.post();
+        QVERIFY2(again.ok(), qPrintable(again.message()));
+        QVERIFY(check.refresh().ok());
+        QCOMPARE(check.value(mineField), mineRows.value(mineField));
+    }
+
+    // The captions given name the typed fields in the message, a hidden
+    // value (a picture) is not written out, and only the changed fields are named.
+    void messageNamesTypedFieldsByCaption()
+    {
+        RecordSet mineRows(m_t->db(), QStringLiteral("masolin"));
+        QVERIFY(mineRows.open().ok());
+        QVERIFY(mineRows.append().ok());
+        QVERIFY(mineRows.setValue(QStringLiteral("masol1"), QStringLiteral("الف")).ok());
+        QVERIFY(mineRows.post().ok());
+        mineRows.setCaptions({{QStringLiteral("masol1"), QStringLiteral("مسئول")}, {QStringLiteral("image"), QStringLiteral("تصوير")}});
+        auto other = m_t->connectAgain();
+        QVERIFY(other->exec(QStringLiteral("UPDATE masolin SET masol1 = 'ب'")).ok());
+        QVERIFY(mineRows.setValue(QStringLiteral("masol1"), QStringLiteral("ج")).ok());
+        QVERIFY(mineRows.setValue(QStringLiteral("image"), QByteArray("\xFF\xD8\xFF", 3)).ok());
+        const Status st = mineRows.post();
+        QVERIFY(mineRows.changedElsewhere());
+        const QStringList lines = st.message().split(u'\n');
+        QCOMPARE(lines, (QStringList{ChangedElsewhere::kMessage, ChangedElsewhere::kTypedValue.arg(QStringLiteral("مسئول"), QStringLiteral("ج")),
+                                     ChangedElsewhere::kTypedValue.arg(QStringLiteral("تصوير"), Auditor::kHidden)}));
+        QCOMPARE(mineRows.value(QStringLiteral("masol1")).toString(), QStringLiteral("ب"));
+        QVERIFY(mineRows.value(QStringLiteral("image")).isNull());
     }
 
     void cancelAndRemove()

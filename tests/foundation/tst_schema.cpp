@@ -2,9 +2,61 @@
 #include "schema.h"
 #include "testdatabase.h"
 
+#include <optional>
+
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Makes a folder refuse new files also to root (who passes every permission
+// check): the file system's immutable flag. Cleared again at the end.
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(const QString &path) : m_path(path) { m_set = setFlag(true); }
+    ~ImmutableFolder()
+    {
+        if (m_set)
+            setFlag(false);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    bool setFlag(bool on)
+    {
+#ifdef Q_OS_LINUX
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+#else
+        Q_UNUSED(on);
+        return false;
+#endif
+    }
+
+    QString m_path;
+    bool m_set = false;
+};
+
+} // namespace
 
 class TestSchema : public QObject
 {
@@ -118,6 +170,79 @@ private Q_SLOTS:
         QVERIFY(d->createTable(*Schema::table(QStringLiteral("riz_seporde"))).contains(QStringLiteral("AUTOINCREMENT")));
         const auto server = Dialect::create(Dialect::Kind::SqlServer);
         QVERIFY(server->createTable(*Schema::table(QStringLiteral("audit_log"))).contains(QStringLiteral("[changes] NVARCHAR(MAX)")));
+    }
+
+    // A database file the engine cannot read says why, in the engine's own
+    // words; only a database that reads and lacks tables lists them.
+    void unreadableDatabaseIsNotMissingTables_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason"); // empty: it reads, and every table is missing
+        QTest::newRow("a text file named as the database") << QStringLiteral("text")
+                                                          << QStringLiteral("file is not a database");
+        QTest::newRow("truncated to its first kilobyte") << QStringLiteral("truncate")
+                                                         << QStringLiteral("malformed");
+        QTest::newRow("a read-only folder") << QStringLiteral("read-only folder")
+                                            << QStringLiteral("unable to open database file");
+        QTest::newRow("a zero-length file is an empty database") << QStringLiteral("empty") << QString();
+    }
+
+    void unreadableDatabaseIsNotMissingTables()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/deposit.db");
+        const ConnectionString connection(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        if (damage == u"text" || damage == u"empty") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (damage == u"text")
+                f.write(QByteArray("Provider=SQLite;Data Source=deposit.db\n").repeated(200));
+        } else {
+            Database made(connection);
+            QVERIFY(made.open(Database::OpenMode::CreateFile).ok());
+            QVERIFY(made.createSchema().ok());
+        }
+        if (damage == u"truncate")
+            QVERIFY(QFile::resize(file, 1024));
+        std::optional<ImmutableFolder> readOnly;
+        if (damage == u"read-only folder") {
+            readOnly.emplace(folder);
+            if (!readOnly->isSet()) {
+                readOnly.reset();
+                // Without the flag, permissions do it, except for root.
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+                if (QFileInfo(folder).isWritable())
+                    QSKIP("no way here to make a folder refuse new files");
+            }
+        }
+
+        Database db(connection);
+        QVERIFY(db.open().ok());
+        QStringList missing{QStringLiteral("not set")};
+        const Status read = db.missingTables(&missing);
+        int created = -1;
+        const Status init = db.createSchema(&created);
+        if (reason.isEmpty()) {
+            QVERIFY2(read.ok(), qPrintable(read.message()));
+            QCOMPARE(missing.size(), Schema::tables().size());
+            QVERIFY2(init.ok(), qPrintable(init.message()));
+            QCOMPARE(created, Schema::tables().size());
+            return;
+        }
+        QVERIFY(!read.ok());
+        QVERIFY2(read.message().contains(reason, Qt::CaseInsensitive), qPrintable(read.message()));
+        QVERIFY2(read.message().contains(file), qPrintable(read.message()));
+        QVERIFY(missing.isEmpty());
+        // The set-up tool does not try to build over it either.
+        QVERIFY(!init.ok());
+        QCOMPARE(created, 0);
+        QVERIFY2(init.message().contains(reason, Qt::CaseInsensitive), qPrintable(init.message()));
+        if (!readOnly)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 

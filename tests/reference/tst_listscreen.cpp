@@ -1,3 +1,4 @@
+#include "changedelsewhere.h"
 #include "commandbar.h"
 #include "companylist.h"
 #include "datagrid.h"
@@ -158,6 +159,37 @@ private Q_SLOTS:
         });
         QVERIFY(m_office->messages.shown.isEmpty());
         QCOMPARE(storedCompanies(), kCompanies + QStringList{QStringLiteral("9|شركت نه")});
+    }
+
+    // Another workstation renames the company while it is being edited
+    // here: the save says so, with the name typed here, and the boxes show
+    // the name as stored now.
+    void nameChangedElsewhereIsToldWithWhatWasTyped()
+    {
+        auto screen = companiesScreen();
+        const auto other = m_office->data().connectAgain();
+        QVERIFY(other);
+        drive(*screen, [&] {
+            QTest::keyClick(screen.get(), Qt::Key_F6);
+            QCOMPARE(screen->list().mode(), CodeList::Mode::Edit);
+            const QString code = screen->codeBox()->text();
+            QVERIFY(other->exec(QStringLiteral("UPDATE sherkat SET onvan_sherkat = ? WHERE cod_sherkat = ?"),
+                                {QStringLiteral("نام ديگري"), code.toInt()})
+                        .ok());
+            screen->titleBox()->setText(QStringLiteral("نام تازه"));
+            QTest::keyClick(screen->titleBox(), Qt::Key_F2);
+            QCOMPARE(screen->list().mode(), CodeList::Mode::Browse);
+            QVERIFY(!screen->bar()->isEditing());
+            QCOMPARE(screen->codeBox()->text(), code);
+            QCOMPARE(screen->titleBox()->text(), QStringLiteral("نام ديگري"));
+            QVERIFY(screen->isVisible());
+        });
+        QCOMPARE(m_office->messages.shown.size(), 1);
+        const ScriptedMessages::Shown &told = m_office->messages.shown.first();
+        QCOMPARE(told.kind, ScriptedMessages::Shown::Kind::Error);
+        QVERIFY2(told.text.startsWith(ChangedElsewhere::kMessage), qPrintable(told.text));
+        QVERIFY2(told.text.contains(QStringLiteral("نام تازه")), qPrintable(told.text));
+        QVERIFY(storedCompanies().contains(QStringLiteral("1|نام ديگري")));
     }
 
     void refusalsAreShownAndTheModeStays_data()

@@ -10,20 +10,49 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 
 namespace {
 
+using P = OrganisationProfile;
+
 const QString kPassword = QStringLiteral("abcd");
 
-QByteArray picture(const char *format, QColor colour)
+// A test that hangs on a logo file (a FIFO waiting for a writer) fails here
+// instead of holding the whole run up.
+const bool kTimeoutSet = [] {
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+    return true;
+}();
+
+QByteArray picture(const char *format, QColor colour, QSize size = QSize(30, 20))
 {
-    QImage image(30, 20, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// A real JPEG whose header (its frame's size) claims width x height pixels.
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes = picture("JPEG", Qt::blue);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return QByteArray();
+    // Marker, length (2), precision (1), then height and width, big-endian.
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
     return bytes;
 }
 
@@ -231,26 +260,50 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("kind"); // file, missing, fifo, folder, oversized (bytes, then a hole past the limit)
         QTest::addColumn<bool>("taken");
-        QTest::newRow("JPEG") << "b.jpg" << picture("JPEG", Qt::blue) << true << true;
-        QTest::newRow("PNG named .jpg") << "c.jpg" << picture("PNG", Qt::blue) << true << false;
-        QTest::newRow("text named .jpg") << "d.jpg" << QByteArray("not a picture") << true << false;
-        QTest::newRow("empty file") << "e.jpg" << QByteArray() << true << false;
-        QTest::newRow("broken JPEG") << "f.jpg" << picture("JPEG", Qt::blue).left(4) << true << false;
-        QTest::newRow("missing file") << "g.jpg" << QByteArray() << false << false;
+        QTest::addColumn<QString>("message"); // the refusal, %1 the file; empty: any naming the file
+        const QString any;
+        QTest::newRow("JPEG") << "b.jpg" << picture("JPEG", Qt::blue) << "file" << true << any;
+        QTest::newRow("JPEG larger than the box") << "l.jpg" << picture("JPEG", Qt::blue, QSize(600, 400)) << "file"
+                                                  << true << any;
+        QTest::newRow("PNG named .jpg") << "c.jpg" << picture("PNG", Qt::blue) << "file" << false << any;
+        QTest::newRow("text named .jpg") << "d.jpg" << QByteArray("not a picture") << "file" << false << any;
+        QTest::newRow("empty file") << "e.jpg" << QByteArray() << "file" << false << any;
+        QTest::newRow("broken JPEG") << "f.jpg" << picture("JPEG", Qt::blue).left(4) << "file" << false << any;
+        QTest::newRow("missing file") << "g.jpg" << QByteArray() << "missing" << false << any;
+        QTest::newRow("FIFO named .jpg") << "h.jpg" << QByteArray() << "fifo" << false << P::kLogoNotAFile;
+        QTest::newRow("folder named .jpg") << "i.jpg" << QByteArray() << "folder" << false << P::kLogoNotAFile;
+        QTest::newRow("JPEG claiming 40000x40000 pixels")
+            << "j.jpg" << jpegClaiming(40000, 40000) << "file" << false
+            << P::kLogoTooManyPixels.arg(QStringLiteral("%1"), QString::number(P::kLogoMaxPixels / 1000000));
+        QTest::newRow("file over the size limit")
+            << "k.jpg" << picture("JPEG", Qt::blue) << "oversized" << false
+            << P::kLogoTooLarge.arg(QStringLiteral("%1"), QString::number(P::kLogoMaxBytes / (1024 * 1024)));
     }
 
     void logo()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, exists);
+        QFETCH(QString, kind);
         QFETCH(bool, taken);
+        QFETCH(QString, message);
         const QByteArray before = picture("JPEG", Qt::green);
         QVERIFY(m_office->db().exec(QStringLiteral("UPDATE masolin SET image = ?"), {before}).ok());
-        const QString path = exists ? file(name, bytes) : m_files.filePath(name);
+        const QString path = kind == u"file" || kind == u"oversized" ? file(name, bytes) : m_files.filePath(name);
         QVERIFY(!path.isEmpty());
+        if (kind == u"oversized") {
+            QVERIFY(QFile::resize(path, P::kLogoMaxBytes + 1));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == u"fifo") {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
+        }
         m_office->messages.files = {path};
 
         ProfileScreen screen(m_office->ws());
@@ -262,6 +315,10 @@ private Q_SLOTS:
             const QImage now = screen.picture()->pixmap().toImage();
             QVERIFY(!now.isNull());
             QCOMPARE(now == shown, !taken);
+            // Decoded to the size of its box, whatever the size of the picture.
+            const QSize box = screen.picture()->size();
+            QVERIFY2(now.width() <= box.width() && now.height() <= box.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(now.width()).arg(now.height())));
             QTest::keyClick(&screen, Qt::Key_F8);
             QTest::keyClick(&screen, Qt::Key_Escape);
         });
@@ -273,6 +330,9 @@ private Q_SLOTS:
         QCOMPARE(errors, taken ? 0 : 1);
         if (!taken)
             QVERIFY(m_office->messages.texts().join(u'\n').contains(path));
+        if (!message.isEmpty())
+            QVERIFY2(m_office->messages.texts().contains(message.arg(path)),
+                     qPrintable(m_office->messages.texts().join(u'\n')));
     }
 
     void cancelledFileDialogChangesNothing()

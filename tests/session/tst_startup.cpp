@@ -95,6 +95,12 @@ private Q_SLOTS:
                                                << QStringLiteral("deposit.db");
         QTest::newRow("database without the tables") << QByteArray("local") << QStringLiteral("no tables")
                                                      << QStringLiteral("masolin");
+        QTest::newRow("not a database") << QByteArray("local") << QStringLiteral("text file")
+                                        << QStringLiteral("file is not a database");
+        QTest::newRow("damaged database") << QByteArray("local") << QStringLiteral("truncated")
+                                          << QStringLiteral("malformed");
+        QTest::newRow("statement time limit not a number") << QByteArray("local") << QStringLiteral("bad limit")
+                                                           << SiteSettings::kStatementTimeoutSeconds;
         QTest::newRow("server unreachable") << QByteArray("office") << QString() << QStringLiteral("127.0.0.1");
         QTest::newRow("settings file unreadable") << QByteArray("local") << QStringLiteral("settings")
                                                   << QStringLiteral("deposit.ini");
@@ -111,6 +117,12 @@ private Q_SLOTS:
             QFile::remove(m_dir.filePath(QStringLiteral("data/database.txt")));
         if (breakIt != u"no database")
             makeDatabase(breakIt != u"no tables", QStringLiteral("95"));
+        if (breakIt == u"text file")
+            write(dbFile(), QByteArray("Provider=SQLite;Data Source=deposit.db\n").repeated(100));
+        if (breakIt == u"truncated")
+            QVERIFY(QFile::resize(dbFile(), 1024));
+        if (breakIt == u"bad limit")
+            m_settings.setValue(SiteSettings::kStatementTimeoutSeconds, QStringLiteral("ten"));
         WorkstationSetup setup{m_clock, m_messages, m_settings, QDir(m_dir.path())};
         if (breakIt == u"settings")
             setup.settingsError = QStringLiteral("فايل تنظيمات «deposit.ini» خوانده نمي شود");
@@ -128,6 +140,36 @@ private Q_SLOTS:
         const QString text = m_messages.shown.first().text;
         QVERIFY2(text.contains(mentions), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Secret77")));
+        // Only a database that reads and lacks the tables is sent to the set-up tool.
+        QVERIFY2(text.contains(QStringLiteral("deposit-admin init")) == (breakIt == u"no tables"), qPrintable(text));
+    }
+
+    // The installation's statement time limit reaches the database; an
+    // empty value leaves the default.
+    void statementTimeLimitFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("empty: the default") << QString() << Database::kDefaultStatementTimeoutSeconds;
+        QTest::newRow("five seconds") << QStringLiteral("5") << 5;
+    }
+
+    void statementTimeLimitFromTheSettings()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, seconds);
+        write(m_dir.filePath(QStringLiteral("id.txt")), "local");
+        makeDatabase(true, QStringLiteral("95"));
+        m_settings.setValue(SiteSettings::kStatementTimeoutSeconds, value);
+        std::unique_ptr<Workstation> ws;
+        const Status st = Workstation::connect({m_clock, m_messages, m_settings, QDir(m_dir.path())}, &ws);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(ws->db().statementTimeout(), seconds);
+        int busy = -1;
+        QVERIFY(ws->db().exec(QStringLiteral("PRAGMA busy_timeout"), {}, [&](const QSqlQuery &q) {
+                              busy = q.value(0).toInt();
+                          }).ok());
+        QCOMPARE(busy, seconds * 1000);
     }
 
     void olderDatabaseWithoutHistoryStillStarts_data()

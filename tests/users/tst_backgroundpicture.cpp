@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "passwordhash.h"
+#include "picturefile.h"
 #include "saveprogress.h"
 #include "shell.h"
 #include "testdatabase.h"
@@ -11,11 +12,16 @@
 #include "workstation.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -31,6 +37,45 @@ QByteArray jpeg(const QColor &colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
+}
+
+// A test that hangs on a picture (a FIFO waiting for a writer) fails here
+// instead of holding the whole run up.
+const bool kTimeoutSet = [] {
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+    return true;
+}();
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+// A PNG whose header claims width x height pixels, with no pixels behind it.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    QDataStream stream(&out, QIODevice::Append);
+    const auto chunk = [&](const char *type, const QByteArray &body) {
+        const QByteArray typed = QByteArray(type) + body;
+        stream << quint32(body.size());
+        stream.writeRawData(typed.constData(), int(typed.size()));
+        stream << pngCrc(typed);
+    };
+    QByteArray header;
+    QDataStream h(&header, QIODevice::WriteOnly);
+    h << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    chunk("IHDR", header);
+    chunk("IDAT", QByteArray());
+    chunk("IEND", QByteArray());
+    return out;
 }
 
 // The colour the main window's picture shows: "red", "green", "blue", or "none".
@@ -225,6 +270,84 @@ private Q_SLOTS:
         QCOMPARE(shownColour(main), shown);
         QCOMPARE(storedImage(), stored);
         QCOMPARE(errors().size(), errorCount);
+    }
+
+    // Whatever stands under a picture's name is read only when it is a
+    // regular file within the limits: the screen opens (a FIFO would hold it
+    // until something wrote into it), the previews skip it, and a choice of
+    // it gets the refusal naming the file while the others keep working.
+    void refusedPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("asNewPicture"); // chosen through "عكس جديد ..." instead of its button
+        QTest::addColumn<int>("outcome");       // PictureFile::Outcome
+        const int notAFile = int(PictureFile::Outcome::NotAFile);
+        QTest::newRow("FIFO named like a picture") << "fifo" << false << notAFile;
+        QTest::newRow("FIFO picked as a new picture") << "fifo" << true << notAFile;
+        QTest::newRow("folder named like a picture") << "folder" << false << notAFile;
+        QTest::newRow("PNG claiming 40000x40000 pixels")
+            << "huge png" << false << int(PictureFile::Outcome::TooManyPixels);
+        QTest::newRow("file over the size limit") << "oversized" << true << int(PictureFile::Outcome::FileTooLarge);
+        QTest::newRow("small picture still works") << "jpeg" << false << int(PictureFile::Outcome::Read);
+        QTest::newRow("small PNG still works as a new picture") << "png" << true << int(PictureFile::Outcome::Read);
+    }
+
+    void refusedPictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, asNewPicture);
+        QFETCH(int, outcome);
+        const QString name = QStringLiteral("pictures/7.jpg");
+        const QString file = m_station->filePath(name);
+        QVERIFY(QFile::remove(file));
+        if (kind == u"fifo") {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+#else
+            QSKIP("no FIFOs here");
+#endif
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == u"huge png") {
+            QVERIFY(m_station->write(name, pngClaiming(40000, 40000)));
+        } else if (kind == u"oversized") {
+            // A real picture at its start, then a hole up to one byte over the limit.
+            QVERIFY(m_station->write(name, jpeg(Qt::red)));
+            QVERIFY(QFile::resize(file, PictureFile::kMaxBytes + 1));
+        } else {
+            QImage red(64, 48, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(file, kind == u"png" ? "PNG" : "JPEG"));
+        }
+
+        MainWindow main(ws());
+        BackgroundScreen screen(ws(), main);
+        screen.show();
+        const bool good = outcome == int(PictureFile::Outcome::Read);
+        QCOMPARE(screen.pictureButton(7)->icon().isNull(), !good);
+        QCOMPARE(screen.pictureButton(7)->text(), good ? QString() : QStringLiteral("7"));
+        QVERIFY(!screen.pictureButton(10)->icon().isNull());
+
+        if (asNewPicture) {
+            m_messages.files = {name};
+            screen.newPicture();
+        } else {
+            screen.pictureButton(7)->click();
+        }
+        if (good) {
+            QCOMPARE(shownColour(main), QStringLiteral("red"));
+            QCOMPARE(storedImage(), name);
+            QVERIFY(errors().isEmpty());
+        } else {
+            QCOMPARE(errors(), QStringList{PictureFile::refusal(PictureFile::Outcome(outcome), file)});
+            QCOMPARE(shownColour(main), QStringLiteral("none"));
+            QCOMPARE(storedImage(), QString());
+            QVERIFY(!screen.saveProgress().isVisible());
+        }
+        // The other pictures still work.
+        screen.pictureButton(10)->click();
+        QCOMPARE(shownColour(main), QStringLiteral("blue"));
+        QCOMPARE(storedImage(), QStringLiteral("pictures/10.jpg"));
     }
 
     void buttonsInTheirGrid()

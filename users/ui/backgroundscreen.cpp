@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "messages.h"
+#include "picturefile.h"
 #include "saveprogress.h"
 #include "workstation.h"
 
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -96,14 +96,11 @@ void BackgroundScreen::loadPreviews()
     m_previewsOf = m_picture.folder().isNull() ? QStringLiteral("") : m_picture.folder();
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         QToolButton *button = it.value();
-        // Decoded at the size of the button, not at the size of the picture.
-        QImageReader reader(m_picture.fileOf(it.key()));
-        const QSize full = reader.size();
+        // Decoded at the size of the button, not at the size of the picture;
+        // whatever is not a picture within the limits shows the number only.
         QImage preview;
-        if (full.isValid()) {
-            reader.setScaledSize(full.scaled(button->iconSize(), Qt::KeepAspectRatio));
-            preview = reader.read();
-        }
+        if (PictureFile::read(m_picture.fileOf(it.key()), &preview, button->iconSize()) != PictureFile::Outcome::Read)
+            preview = QImage();
         if (preview.isNull()) {
             button->setIcon(QIcon());
             button->setText(QString::number(it.key()));
