@@ -91,7 +91,7 @@ private Q_SLOTS:
             Shell::Command command;
             const char *screen;
             bool rows;
-            bool readOnlyRefused = false;
+            bool limitedRefused = false;
         };
         const QList<Row> rows{
             {"companies", false, Shell::Command::Companies, "ListScreen", true},
@@ -118,11 +118,11 @@ private Q_SLOTS:
             for (const QString &user : {QStringLiteral("مدير"), QStringLiteral("کاربر")})
                 for (const Row &r : rows)
                 {
-                    const bool readOnly = !user.startsWith(u'م');
-                    QTest::addRow("%s, %s, %s", qPrintable(engine), readOnly ? "read only" : "all rights", r.name)
+                    const bool limited = !user.startsWith(u'م');
+                    QTest::addRow("%s, %s, %s", qPrintable(engine), limited ? "limited rights" : "all rights", r.name)
                         << engine << user << r.toolbox << int(r.command)
-                        << QString::fromLatin1(readOnly && r.readOnlyRefused ? "" : r.screen) << r.rows
-                        << (readOnly && r.readOnlyRefused);
+                        << QString::fromLatin1(limited && r.limitedRefused ? "" : r.screen) << r.rows
+                        << (limited && r.limitedRefused);
                 }
     }
 

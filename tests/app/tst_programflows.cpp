@@ -88,7 +88,7 @@ class TestProgramFlows : public QObject
     static void press(int key)
     {
         // The waiting box after a save closes itself within a few ms; a clerk's next key comes after it.
-        QTest::qWaitFor([] {
+        (void)QTest::qWaitFor([] {
             const QWidget *modal = QApplication::activeModalWidget();
             return !modal || !modal->inherits("SaveProgress");
         }, 2000);
