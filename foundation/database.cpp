@@ -2,6 +2,7 @@
 #include "statementwatchdog.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -268,6 +269,7 @@ Status Database::open(OpenMode mode)
     close();
     const QString provider = m_connection.provider();
     QString driver;
+    QString newFile; // an embedded database this open makes
     if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0) {
         m_dialect = Dialect::create(Dialect::Kind::Sqlite);
         driver = QStringLiteral("QSQLITE");
@@ -302,6 +304,8 @@ Status Database::open(OpenMode mode)
             return Status::failure(QStringLiteral("فايل پايگاه داده در رشته اتصال مشخص نشده است"));
         if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(file))
             return Status::failure(QStringLiteral("فايل پايگاه داده «%1» وجود ندارد").arg(file));
+        if (!QFileInfo::exists(file))
+            newFile = file;
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(m_timeoutSeconds) * 1000));
     } else if (driver == u"QPSQL") {
@@ -351,6 +355,12 @@ Status Database::open(OpenMode mode)
         close();
         return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), why));
     }
+    // A new embedded database holds the accounts' hashes and the office's
+    // money: its owner and group only (SQLite gives its journal files the
+    // same permissions, so this comes before the first of them is made).
+    if (!newFile.isEmpty() && QFileInfo::exists(newFile))
+        QFile::setPermissions(newFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     applySessionSettings();
     if (m_lost) {
         close();

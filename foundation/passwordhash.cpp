@@ -59,4 +59,17 @@ bool isHash(const QString &stored)
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
+bool sameSecret(const QString &typed, const QString &secret)
+{
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray a = typed.toUtf8();
+    const QByteArray b = secret.toUtf8();
+    unsigned char da[crypto_generichash_BYTES];
+    unsigned char db[crypto_generichash_BYTES];
+    crypto_generichash(da, sizeof da, reinterpret_cast<const unsigned char *>(a.constData()), size_t(a.size()), nullptr, 0);
+    crypto_generichash(db, sizeof db, reinterpret_cast<const unsigned char *>(b.constData()), size_t(b.size()), nullptr, 0);
+    return sodium_memcmp(da, db, sizeof da) == 0;
+}
+
 } // namespace PasswordHash

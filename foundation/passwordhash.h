@@ -29,6 +29,12 @@ QString hash(const QString &password, const Cost &cost);
 // valid hash string, including a password kept as plain text.
 bool verify(const QString &stored, const QString &password);
 
+// Whether two secrets (an override password, a pass phrase, a code, a
+// password an old database keeps as plain text) are the same, in a time
+// that does not depend on where they first differ: both are hashed to
+// digests of one length, compared with libsodium's constant-time compare.
+bool sameSecret(const QString &typed, const QString &secret);
+
 // Whether `stored` looks like a hash string ("$argon2..."), as opposed to
 // a password kept as plain text.
 bool isHash(const QString &stored);

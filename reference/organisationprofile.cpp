@@ -1,5 +1,6 @@
 #include "organisationprofile.h"
 
+#include "passwordhash.h"
 #include "sitesettings.h"
 #include "workstation.h"
 
@@ -111,7 +112,8 @@ bool OrganisationProfile::hasSettingsPassword() const
 
 bool OrganisationProfile::enterSettings(const QString &typed)
 {
-    if (!isOpen() || !hasSettingsPassword() || typed != m_ws.settings().value(SiteSettings::kSettingsPassword))
+    if (!isOpen() || !hasSettingsPassword()
+        || !PasswordHash::sameSecret(typed, m_ws.settings().value(SiteSettings::kSettingsPassword)))
         return false;
     m_settings = true;
     return true;

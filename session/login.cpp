@@ -36,7 +36,7 @@ Status Login::open()
 bool Login::isOverride(const QString &password) const
 {
     const QString override = m_ws.settings().value(SiteSettings::kOverridePassword);
-    return !override.isEmpty() && password == override;
+    return !override.isEmpty() && PasswordHash::sameSecret(password, override);
 }
 
 bool Login::isMaintenanceLogin(const QString &name, const QString &password) const
@@ -70,7 +70,8 @@ int Login::findAccount(const QString &name, const QString &password) const
         if (m_accounts->valueAt(i, nameCol).toString() != name)
             continue;
         const QString stored = m_accounts->valueAt(i, passCol).toString();
-        const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password) : stored == password;
+        const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password)
+                                                        : PasswordHash::sameSecret(password, stored);
         if (match)
             return i;
     }
@@ -85,7 +86,7 @@ bool Login::isValidPair(const QString &name, const QString &password) const
 Login::Result Login::logIn(const QString &name, const QString &password)
 {
     const QString blocking = m_ws.settings().value(SiteSettings::kBlockingPassPhrase);
-    if (!blocking.isEmpty() && password == blocking)
+    if (!blocking.isEmpty() && PasswordHash::sameSecret(password, blocking))
         return {Outcome::Blocked, {}};
 
     if (!isOpen())

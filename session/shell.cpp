@@ -241,7 +241,7 @@ Shell::Admin Shell::administerUsers()
         messages.inputText(kCurrentPasswordCaption, kCurrentPasswordPrompt, true).value_or(QString());
 
     const QString code = m_ws.settings().value(SiteSettings::kAdministrationCode);
-    if (!code.isEmpty() && answer == code)
+    if (!code.isEmpty() && PasswordHash::sameSecret(answer, code))
         return Admin::OpenAccounts;
 
     const std::optional<QString> stored = storedPassword();
@@ -249,7 +249,7 @@ Shell::Admin Shell::administerUsers()
         return Admin::Nothing;
     // Databases from before hashing still hold plain passwords.
     const bool matches =
-        PasswordHash::isHash(*stored) ? PasswordHash::verify(*stored, answer) : *stored == answer;
+        PasswordHash::isHash(*stored) ? PasswordHash::verify(*stored, answer) : PasswordHash::sameSecret(answer, *stored);
     if (!matches)
         return Admin::Nothing;
 

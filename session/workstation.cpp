@@ -13,7 +13,9 @@ Status Workstation::connect(const WorkstationSetup &setup, std::unique_ptr<Works
     if (!setup.settingsError.isEmpty())
         return Status::failure(setup.settingsError);
     SiteConnection site;
-    if (Status st = SiteReader(setup.settings, setup.workingDir).read(&site); !st.ok())
+    if (setup.site)
+        site = *setup.site;
+    else if (Status st = SiteReader(setup.settings, setup.workingDir).read(&site); !st.ok())
         return st;
     int timeout = 0;
     if (Status st = setup.settings.statementTimeoutSeconds(&timeout); !st.ok())

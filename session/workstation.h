@@ -8,6 +8,7 @@
 #include "startup.h"
 
 #include <memory>
+#include <optional>
 
 class Clock;
 class Messages;
@@ -22,6 +23,9 @@ struct WorkstationSetup
     QDir workingDir;
     // A settings file that could not be read: start-up stops with this message.
     QString settingsError = {};
+    // A tool given its connection string itself: no site files are read and
+    // the string is never written anywhere (it may carry a password).
+    std::optional<SiteConnection> site = {};
 };
 
 // What every screen of this workstation shares: the installation's

@@ -16,6 +16,7 @@
 #include "reportfonts.h"
 #include "reportpages.h"
 #include "safefile.h"
+#include "unknownargument.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -72,15 +73,6 @@ struct Options
     QString error;
 };
 
-// An unknown argument is named in the error without a value it may carry
-// ("--pasword=secret", or a password given without its option).
-QString describeUnknown(const QString &argument)
-{
-    if (!argument.startsWith(u'-'))
-        return QStringLiteral("unexpected argument (not shown)");
-    return QStringLiteral("unknown option ") + argument.section(u'=', 0, 0);
-}
-
 Options parseOptions(const QStringList &args)
 {
     Options o;
@@ -122,7 +114,7 @@ Options parseOptions(const QStringList &args)
         else if (o.command == u"report" && o.list.isEmpty() && !a.startsWith(u'-'))
             o.list = a;
         else
-            o.error = describeUnknown(a);
+            o.error = describeUnknownArgument(a);
         if (!o.error.isEmpty())
             break;
     }

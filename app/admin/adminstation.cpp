@@ -2,7 +2,8 @@
 
 #include "startup.h"
 
-#include <QFile>
+#include <QDir>
+
 
 void StreamMessages::inform(const QString &text)
 {
@@ -37,15 +38,7 @@ QString StreamMessages::chooseSaveFile(const QString &, const QString &)
 
 namespace {
 
-const QString kSiteId = QStringLiteral("admin");
-const QString kServerFile = QStringLiteral("server.txt");
 const QString kUserName = QStringLiteral("deposit-admin");
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -58,17 +51,10 @@ AdminStation::~AdminStation() = default;
 
 Status AdminStation::connect()
 {
-    if (!m_dir.isValid())
-        return Status::failure(QStringLiteral("cannot make a temporary folder: %1").arg(m_dir.errorString()));
-    if (!writeFile(m_dir.filePath(SiteReader::kIdFile), kSiteId.toUtf8())
-        || !writeFile(m_dir.filePath(kServerFile), m_connection.toUtf8()))
-        return Status::failure(QStringLiteral("cannot write the site files in %1").arg(m_dir.path()));
-    SiteSettings settings;
-    // The string goes in the server-name file, which is read as it stands: in
-    // the site's prefix, braces (as in "Driver={…}") would be taken for placeholders.
-    settings.addSite({kSiteId, kServerFile, QString(), QStringLiteral("deposit-admin"), QString()});
-    if (Status st = Workstation::connect({m_clock, m_messages, std::move(settings), QDir(m_dir.path())}, &m_ws);
-        !st.ok())
+    // The string is handed over as it stands, never written to a file: it may carry a password.
+    WorkstationSetup setup{m_clock, m_messages, SiteSettings(), QDir::current()};
+    setup.site = SiteConnection{QStringLiteral("admin"), m_connection, QStringLiteral("deposit-admin"), QString()};
+    if (Status st = Workstation::connect(setup, &m_ws); !st.ok())
         return st;
     // What the tool changes is recorded in the history under its own name; it holds no rights.
     m_ws->user().set(kUserName, -1, {}, m_ws->computerName(), false);

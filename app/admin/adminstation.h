@@ -5,7 +5,6 @@
 #include "status.h"
 #include "workstation.h"
 
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -28,8 +27,7 @@ private:
 };
 
 // A workstation for the tool, connected to the database of a connection
-// string: its site files live in a private temporary folder, with one site
-// whose server-name file holds the whole string and whose prefix is empty.
+// string given to it as it stands (no site files).
 class AdminStation
 {
 public:
@@ -43,6 +41,5 @@ private:
     QString m_connection;
     SystemClock m_clock;
     StreamMessages m_messages;
-    QTemporaryDir m_dir;
     std::unique_ptr<Workstation> m_ws;
 };

@@ -6,6 +6,7 @@
 #include "reportbook.h"
 #include "reportfonts.h"
 #include "reportpages.h"
+#include "unknownargument.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -49,7 +50,7 @@ int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream
         const QString &a = arguments[i];
         const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
         if (!known.contains(name))
-            return usageError(err, QStringLiteral("unknown argument \"%1\"").arg(a));
+            return usageError(err, describeUnknownArgument(a));
         if (i + 1 >= arguments.size())
             return usageError(err, QStringLiteral("%1 needs a value").arg(a));
         if (options.contains(name))

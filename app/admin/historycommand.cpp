@@ -2,6 +2,7 @@
 
 #include "adminstation.h"
 #include "history.h"
+#include "unknownargument.h"
 
 #include <QHash>
 
@@ -50,7 +51,7 @@ int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStrea
         const QString &a = arguments[i];
         const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
         if (!options.contains(name))
-            return usageError(err, QStringLiteral("unknown option \"%1\"").arg(a));
+            return usageError(err, describeUnknownArgument(a));
         if (i + 1 >= arguments.size())
             return usageError(err, QStringLiteral("%1 needs a value").arg(a));
         if (values.contains(name))

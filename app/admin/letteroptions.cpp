@@ -1,5 +1,7 @@
 #include "letteroptions.h"
 
+#include "unknownargument.h"
+
 const QStringList &LetterOptions::reports()
 {
     static const QStringList names{QStringLiteral("search"), QStringLiteral("contract-status"),
@@ -70,8 +72,7 @@ QString LetterOptions::parse(const QStringList &args, LetterCommand *c)
         const QString &a = args[i];
         const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
         if (name.isEmpty() || !allowed.contains(name))
-            return a.startsWith(u'-') ? QStringLiteral("unknown option ") + a.section(u'=', 0, 0)
-                                      : QStringLiteral("unexpected argument (not shown)");
+            return describeUnknownArgument(a);
         if (i + 1 >= args.size())
             return a + QStringLiteral(" needs a value");
         if (c->values.contains(name))

@@ -10,8 +10,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -206,6 +208,10 @@ private Q_SLOTS:
         const Run first = run(init);
         QVERIFY2(first.code == 0, qPrintable(first.err));
         QVERIFY(first.out.contains(QString::number(Schema::tables().size())));
+        // The new file holds the office's accounts and money: no one but its owner and group may read it.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QVERIFY2(!(QFile::permissions(dir.filePath(name)) & (QFileDevice::ReadOther | QFileDevice::WriteOther)),
+                     qPrintable(name));
 
         auto objects = [&] {
             Database db{ConnectionString(connection)};
@@ -561,6 +567,14 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("demo"), c, local, p, kSecret, QStringLiteral("--cost"), QStringLiteral("huge")}
             << 2;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("restore"), p, kSecret} << 2;
+        // A connection string given without its option, to each family of commands.
+        QTest::newRow("history, string without --connection") << QStringList{QStringLiteral("history"), server} << 2;
+        QTest::newRow("ageing, string without --connection")
+            << QStringList{QStringLiteral("report"), QStringLiteral("ageing"), server} << 2;
+        QTest::newRow("letter, string without --connection")
+            << QStringList{QStringLiteral("report"), QStringLiteral("register"), server} << 2;
+        QTest::newRow("history, misspelt option with value")
+            << QStringList{QStringLiteral("history"), QStringLiteral("--conection=") + server} << 2;
     }
 
     void badInputFailsWithoutShowingPasswords()
@@ -574,6 +588,35 @@ private Q_SLOTS:
         QVERIFY2(!r.err.contains(kSecret), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
         QVERIFY(QDir(m_scratch.path()).isEmpty());
+    }
+
+    // The connection string (a password in it) is handed to the workstation
+    // as it stands: nothing is written to the temporary folder on its way,
+    // where a killed run would leave it.
+    void connectionStringIsNeverWrittenToAFile()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir temp;
+        QTemporaryDir runtime; // Qt's own runtime folder goes elsewhere than the watched one
+        QVERIFY(run({QStringLiteral("init"), QStringLiteral("--connection"),
+                     sqliteConnection(dir.filePath(QStringLiteral("office.db")))})
+                    .code
+                == 0);
+        const QString connection =
+            sqliteConnection(dir.filePath(QStringLiteral("office.db"))) + QStringLiteral(";Password=") + kSecret;
+        const QByteArray previous = qgetenv("TMPDIR");
+        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QFileSystemWatcher watcher({temp.path()});
+        QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+        const Run history = run({QStringLiteral("history"), QStringLiteral("--connection"), connection});
+        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+        previousRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        QVERIFY2(history.code == 0, qPrintable(history.err));
+        QTest::qWait(200); // the watcher's news of the folder comes through the event loop
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(QDir(temp.path()).isEmpty());
     }
 };
 

@@ -99,6 +99,28 @@ private Q_SLOTS:
         const PasswordHash::Cost tooCheap{0, PasswordHash::minimum().memLimit};
         QVERIFY(PasswordHash::hash(QStringLiteral("secret"), tooCheap).isEmpty());
     }
+
+    void sameSecret_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the same") << QStringLiteral("رمز-1234") << QStringLiteral("رمز-1234") << true;
+        QTest::newRow("one letter off") << QStringLiteral("رمز-1235") << QStringLiteral("رمز-1234") << false;
+        QTest::newRow("a prefix of it") << QStringLiteral("رمز") << QStringLiteral("رمز-1234") << false;
+        QTest::newRow("longer than it") << QStringLiteral("رمز-12345") << QStringLiteral("رمز-1234") << false;
+        QTest::newRow("empty against a secret") << QString() << QStringLiteral("x") << false;
+        QTest::newRow("the other form of yeh") << QStringLiteral("مدیر") << QStringLiteral("مدير") << false;
+    }
+
+    void sameSecret()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, secret);
+        QFETCH(bool, same);
+        QCOMPARE(PasswordHash::sameSecret(typed, secret), same);
+        QCOMPARE(PasswordHash::sameSecret(secret, typed), same);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPasswordHash)
