@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -53,7 +54,12 @@ const char *const kUsage =
     "  deposit-admin report ageing [--kind K] [--company C] [--dormant-years N] --connection \"<connection string>\"\n"
     "      --out FILE.pdf\n"
     "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
-    "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n";
+    "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n"
+    "Passwords kept out of the process list, which every user of the computer can read:\n"
+    "  --connection-stdin   the connection string is the first line of standard input\n"
+    "  --password-stdin     the password of demo is the next line of standard input\n"
+    "  DEPOSIT_CONNECTION   environment variable: the connection string when --connection is not given\n"
+    "  DEPOSIT_PASSWORD     environment variable: the password of demo when --password is not given\n";
 
 struct Options
 {
@@ -294,8 +300,50 @@ int report(const Options &o, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-int runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+namespace {
+
+// The connection string and the demo password may come from standard input
+// or the environment instead of the command line, where every user of the
+// computer can read them: they are put into the arguments here, inside the
+// process, as if they had been given.
+bool takeSecrets(QStringList *arguments, QTextStream &err)
 {
+    QTextStream in(stdin);
+    const auto fromInput = [&](const QString &flag, const QString &option) {
+        const qsizetype at = arguments->indexOf(flag);
+        if (at < 0)
+            return true;
+        const QString line = in.readLine();
+        if (line.isNull()) {
+            err << "deposit-admin: " << flag << ": nothing on standard input\n";
+            return false;
+        }
+        arguments->replace(at, option);
+        arguments->insert(at + 1, line);
+        return true;
+    };
+    if (!fromInput(QStringLiteral("--connection-stdin"), QStringLiteral("--connection"))
+        || !fromInput(QStringLiteral("--password-stdin"), QStringLiteral("--password")))
+        return false;
+    const auto fromEnvironment = [&](const char *variable, const QString &option) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty() && !arguments->isEmpty() && arguments->first() != u"schema"
+            && !arguments->contains(option))
+            *arguments << option << value;
+    };
+    fromEnvironment("DEPOSIT_CONNECTION", QStringLiteral("--connection"));
+    if (arguments->value(0) == u"demo")
+        fromEnvironment("DEPOSIT_PASSWORD", QStringLiteral("--password"));
+    return true;
+}
+
+} // namespace
+
+int runAdminCommand(const QStringList &given, QTextStream &out, QTextStream &err)
+{
+    QStringList arguments = given;
+    if (!takeSecrets(&arguments, err))
+        return 2;
     if (isLetterCommand(arguments))
         return runLetterCommand(arguments, out, err, QString::fromUtf8(kUsage));
     if (isHistoryCommand(arguments))

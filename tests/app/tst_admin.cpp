@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -617,6 +618,48 @@ private Q_SLOTS:
         QTest::qWait(200); // the watcher's news of the folder comes through the event loop
         QCOMPARE(changed.count(), 0);
         QVERIFY(QDir(temp.path()).isEmpty());
+    }
+
+    // A password need not stand on the command line, where every user of the
+    // computer can read it: standard input or the environment carry it.
+    void secretsOffTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("standard input") << QStringLiteral("stdin");
+        QTest::newRow("environment") << QStringLiteral("environment");
+    }
+
+    void secretsOffTheCommandLine()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString connection = sqliteConnection(dir.filePath(QStringLiteral("office.db")));
+        QVERIFY(run({QStringLiteral("init"), QStringLiteral("--connection"), connection}).code == 0);
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QStringList arguments{QStringLiteral("demo"), QStringLiteral("--cost"), QStringLiteral("minimum")};
+        if (way == u"stdin") {
+            arguments << QStringLiteral("--connection-stdin") << QStringLiteral("--password-stdin");
+        } else {
+            environment.insert(QStringLiteral("DEPOSIT_CONNECTION"), connection);
+            environment.insert(QStringLiteral("DEPOSIT_PASSWORD"), kSecret);
+        }
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(DEPOSIT_ADMIN_PROGRAM), arguments);
+        QVERIFY(tool.waitForStarted());
+        if (way == u"stdin")
+            tool.write((connection + u'\n' + kSecret + u'\n').toUtf8());
+        tool.closeWriteChannel();
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        // The demo accounts took the password that never stood among the arguments.
+        Database db{ConnectionString(connection)};
+        QVERIFY(db.open().ok());
+        QString hash;
+        QVERIFY(db.exec(QStringLiteral("SELECT password FROM user_pas"), {},
+                        [&](const QSqlQuery &q) { hash = q.value(0).toString(); })
+                    .ok());
+        QVERIFY(PasswordHash::verify(hash, kSecret));
     }
 };
 
