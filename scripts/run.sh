@@ -15,6 +15,9 @@ install -m 755 build/app/desktop/deposit "$RUN/deposit"
 [ -f "$RUN/deposit.ini" ] || bash scripts/settings.sh "$RUN/deposit.ini"
 [ -f "$RUN/id.txt" ] || printf '%s' local > "$RUN/id.txt"
 [ -f "$RUN/data/database.txt" ] || printf '%s' data/deposit.db > "$RUN/data/database.txt"
+# The background pictures' folder, which the site's picture-folder file names.
+mkdir -p "$RUN/pictures"
+[ -f "$RUN/data/image.txt" ] || printf '%s' pictures/ > "$RUN/data/image.txt"
 if [ ! -f "$RUN/data/deposit.db" ]; then
     DB="Provider=SQLite;Data Source=$RUN/data/deposit.db"
     build/app/deposit-admin init --connection "$DB"
