@@ -1,6 +1,7 @@
 #include "connectionstring.h"
 #include "database.h"
 #include "localzone.h"
+#include "offthreadcalls.h"
 #include "recordset.h"
 
 #include <QCommandLineParser>
@@ -23,10 +24,15 @@
 // of each pair is written unchecked, as the record set writes columns that
 // statements over many rows write as well (a..f, mablagh_sep_kol), the other
 // checked (g, mablagh_sep). The pairs therefore differ only by the condition
-// and its bound value. The variants take turns in short rounds, in a
+// and its bound value. Two more variants make the checked saves with their
+// calls into the driver run off the calling thread, as the desktop program
+// runs them (see OffThreadCalls; for a call that answers at once nothing
+// else happens), against the same saves on the calling thread: the cost of
+// the hand-over. The variants take turns in short rounds, in a
 // changing order, so that a disk or server shared with other work slows them
 // alike; the medians of the rounds are printed with the ratio of each
-// checked save to its unchecked twin. Target: under 5 % slower.
+// checked save to its unchecked twin (target: under 5 % slower) and of each
+// save off the thread to the same on it (target: under 50 µs a save more).
 //
 // On SQLite (a file in --dir; /dev/shm leaves out the wait for the disk) and,
 // when DEPOSIT_BENCH_PG names a PostgreSQL server, on a database made there
@@ -42,18 +48,24 @@ QTextStream &out()
     return stream;
 }
 
+constexpr double kOffThreadTargetUs = 50;
+
 struct Variant
 {
     const char *name;
     QString field;
     bool amount;
+    int baseline; // the variant it is compared with, -1 for none
+    bool offThread = false;
 };
 
-const std::array<Variant, 4> kVariants{{
-    {"text, unchecked (a)", QStringLiteral("a"), false},
-    {"text, checked (g)", QStringLiteral("g"), false},
-    {"amount, unchecked (mablagh_sep_kol)", QStringLiteral("mablagh_sep_kol"), true},
-    {"amount, checked (mablagh_sep)", QStringLiteral("mablagh_sep"), true},
+const std::array<Variant, 6> kVariants{{
+    {"text, unchecked (a)", QStringLiteral("a"), false, -1},
+    {"text, checked (g)", QStringLiteral("g"), false, 0},
+    {"amount, unchecked (mablagh_sep_kol)", QStringLiteral("mablagh_sep_kol"), true, -1},
+    {"amount, checked (mablagh_sep)", QStringLiteral("mablagh_sep"), true, 2},
+    {"text, checked, off the thread", QStringLiteral("g"), false, 1, true},
+    {"amount, checked, off the thread", QStringLiteral("mablagh_sep"), true, 3, true},
 }};
 
 double median(QList<double> values)
@@ -83,8 +95,11 @@ bool fill(Database &db, int lines)
 }
 
 // Seconds per save of `edits` posts of one variant over scattered rows.
-std::optional<double> runEdits(RecordSet &rows, const Variant &v, int edits, std::mt19937 &random, int *counter)
+std::optional<double> runEdits(Database &db, RecordSet &rows, const Variant &v, int edits, std::mt19937 &random,
+                               int *counter)
 {
+    static OffThreadCalls calls(OffThreadCalls::Waiter{});
+    db.setOffThreadCalls(v.offThread ? &calls : nullptr);
     std::uniform_int_distribution<int> pick(0, rows.count() - 1);
     QElapsedTimer timer;
     timer.start();
@@ -117,16 +132,16 @@ bool measure(Database &db, const QString &engine, int lines, int edits, int roun
     std::mt19937 random(1403);
     int counter = 0;
     QList<QList<double>> perRound(kVariants.size());
-    std::array<int, kVariants.size()> order{0, 1, 2, 3};
+    std::array<int, kVariants.size()> order{0, 1, 2, 3, 4, 5};
     // One round of each first, not counted: statements prepared, caches warm.
     for (int v : order) {
-        if (!runEdits(rows, kVariants[v], round, random, &counter))
+        if (!runEdits(db, rows, kVariants[v], round, random, &counter))
             return false;
     }
     for (int done = 0; done < edits; done += round) {
         std::shuffle(order.begin(), order.end(), random);
         for (int v : order) {
-            const std::optional<double> s = runEdits(rows, kVariants[v], round, random, &counter);
+            const std::optional<double> s = runEdits(db, rows, kVariants[v], round, random, &counter);
             if (!s)
                 return false;
             perRound[v] << *s;
@@ -136,16 +151,18 @@ bool measure(Database &db, const QString &engine, int lines, int edits, int roun
     out() << QStringLiteral("%1 | %2 | %3 | %4\n").arg(QStringLiteral("variant"), -36).arg(QStringLiteral("µs a save"), 10)
                  .arg(QStringLiteral("ratio"), 8).arg(QStringLiteral("met?"));
     for (int v = 0; v < int(kVariants.size()); ++v) {
+        const Variant &variant = kVariants[v];
         const double us = median(perRound[v]) * 1e6;
-        const bool checked = v % 2 == 1;
-        const double base = median(perRound[v - (checked ? 1 : 0)]) * 1e6;
+        const double base = variant.baseline < 0 ? us : median(perRound[variant.baseline]) * 1e6;
         const double ratio = us / base;
+        const bool met = variant.offThread ? us - base < kOffThreadTargetUs : ratio < kTarget;
         out() << QStringLiteral("%1 | %2 | %3 | %4\n")
-                     .arg(QString::fromUtf8(kVariants[v].name), -36)
+                     .arg(QString::fromUtf8(variant.name), -36)
                      .arg(us, 10, 'f', 1)
                      .arg(ratio, 8, 'f', 3)
-                     .arg(checked ? (ratio < kTarget ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("-"));
+                     .arg(variant.baseline < 0 ? QStringLiteral("-") : met ? QStringLiteral("yes") : QStringLiteral("no"));
     }
+    db.setOffThreadCalls(nullptr);
     out().flush();
     return true;
 }

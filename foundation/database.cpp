@@ -1,57 +1,11 @@
 #include "database.h"
+#include "offthreadcalls.h"
 #include "statementwatchdog.h"
 
-#include <QAtomicInteger>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 
 #include <algorithm>
 #include <chrono>
-
-namespace {
-
-QString nextConnectionName()
-{
-    static QAtomicInteger<int> counter;
-    return QStringLiteral("deposit-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-bool isSqlServerProvider(const QString &provider)
-{
-    const QString p = provider.toLower();
-    return p.startsWith(u"sqloledb") || p.startsWith(u"msoledbsql") || p.startsWith(u"sqlncli");
-}
-
-QString defaultSqlServerOdbcDriver()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("SQL Server");
-#else
-    return QStringLiteral("FreeTDS");
-#endif
-}
-
-QString odbcValue(const QString &v)
-{
-    // ODBC values holding ; or braces go in braces, with } doubled.
-    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' ')) {
-        QString e = v;
-        e.replace(u'}', QStringLiteral("}}"));
-        return u'{' + e + u'}';
-    }
-    return v;
-}
-
-// What QODBC lets a connection set: the log-in wait, and the wait for
-// requests other than running a statement (catalogue calls, transaction
-// ends). The query timeout is a statement attribute QODBC does not expose.
-QString odbcTimeouts(int seconds)
-{
-    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(seconds);
-}
-
-} // namespace
 
 Database::Database(ConnectionString connection) : m_connection(std::move(connection)) {}
 
@@ -126,6 +80,48 @@ bool Database::disarmWatch()
     return m_socket >= 0 && m_watchdog && m_watchdog->disarm();
 }
 
+bool Database::isWaiting() const
+{
+    return m_offThread && m_offThread->busy();
+}
+
+QString Database::busyMessage()
+{
+    return QStringLiteral("پايگاه داده هنوز به درخواست پيشين پاسخ نداده است؛ كمي بعد دوباره امتحان كنيد");
+}
+
+bool Database::offThread(Call call) const
+{
+    if (!m_offThread || !m_dialect)
+        return false;
+    if (m_dialect->kind() != Dialect::Kind::Sqlite) {
+        // Every answer of a server may be late but rows already arrived: a
+        // row is waited for off the thread only when it has not come yet
+        // (PostgreSQL says so; other drivers' rows are taken as arrived).
+        if (call == Call::Fetch)
+            return m_libpq && StatementWatchdog::resultWouldWait(m_libpq);
+        return true;
+    }
+    // SQLite waits only for another connection's write lock: in a write
+    // and at its commit. Reads never wait in WAL mode.
+    return call == Call::Write || call == Call::Commit;
+}
+
+bool Database::driverCall(Call call, const std::function<bool()> &work, bool *cut)
+{
+    armWatch();
+    bool result = false;
+    // (run() refuses only while another call waits, which the entry points
+    // refuse first: not reached.)
+    const bool local = m_dialect->kind() == Dialect::Kind::Sqlite;
+    if (!offThread(call) || !m_offThread->run([&] { result = work(); }, local))
+        result = work();
+    const bool wasCut = disarmWatch();
+    if (cut)
+        *cut = wasCut;
+    return result;
+}
+
 bool Database::isConnectionLost(const QSqlError &error) const
 {
     if (!error.isValid() || !m_dialect || m_dialect->kind() == Dialect::Kind::Sqlite)
@@ -184,6 +180,7 @@ void Database::dropConnection()
     m_deadLevels += m_transactionDepth;
     m_transactionDepth = 0;
     m_socket = -1;
+    m_libpq = nullptr;
     // Only the driver's handle closes; its settings stay for the reconnect.
     if (!m_name.isEmpty()) {
         QSqlDatabase db = handle();
@@ -216,46 +213,6 @@ Status Database::statementFailed(const QSqlError &error)
     return Status::failure(errorText(error));
 }
 
-Status Database::ensureConnected()
-{
-    if (m_name.isEmpty())
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده برقرار نيست"));
-    if (!m_lost)
-        return Status::success();
-    // Statements of a transaction begun on the lost connection must not run
-    // outside it: they fail until every level of it has been closed.
-    if (m_deadLevels > 0)
-        return Status::failure(connectionLostMessage());
-    QSqlDatabase db = handle();
-    if (!db.open()) {
-        const QString why = errorText(db.lastError());
-        db.close();
-        return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);
-    }
-    m_lost = false;
-    m_cut = false;
-    applySessionSettings();
-    if (m_lost)
-        return Status::failure(timeoutMessage());
-    return Status::success();
-}
-
-QString Database::describe() const
-{
-    const QString provider = m_connection.provider();
-    if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0)
-        return m_connection.value(QStringLiteral("Data Source"));
-    QString server = m_connection.value(QStringLiteral("Data Source"));
-    if (server.isEmpty())
-        server = m_connection.value(QStringLiteral("Host"));
-    if (server.isEmpty())
-        server = m_connection.value(QStringLiteral("Server"));
-    QString db = m_connection.value(QStringLiteral("Initial Catalog"));
-    if (db.isEmpty())
-        db = m_connection.value(QStringLiteral("Database"));
-    return db.isEmpty() ? server : server + u'/' + db;
-}
-
 QString Database::errorText(const QSqlError &error) const
 {
     QString text = error.text().trimmed();
@@ -264,177 +221,11 @@ QString Database::errorText(const QSqlError &error) const
     return m_connection.scrub(text);
 }
 
-Status Database::open(OpenMode mode)
-{
-    close();
-    const QString provider = m_connection.provider();
-    QString driver;
-    QString newFile; // an embedded database this open makes
-    if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0) {
-        m_dialect = Dialect::create(Dialect::Kind::Sqlite);
-        driver = QStringLiteral("QSQLITE");
-    } else if (provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
-        m_dialect = Dialect::create(Dialect::Kind::PostgreSql);
-        driver = QStringLiteral("QPSQL");
-    } else if (isSqlServerProvider(provider)) {
-        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
-        driver = QStringLiteral("QODBC");
-    } else if (provider.compare(u"ODBC", Qt::CaseInsensitive) == 0) {
-        const QString dialect = m_connection.value(QStringLiteral("Dialect"));
-        m_dialect = Dialect::byName(dialect.isEmpty() ? QStringLiteral("sqlserver") : dialect);
-        if (!m_dialect)
-            return Status::failure(QStringLiteral("نوع پايگاه داده «%1» شناخته نشده است").arg(dialect));
-        driver = QStringLiteral("QODBC");
-    } else if (m_connection.isEmpty()) {
-        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
-        return Status::failure(QStringLiteral("رشته اتصال به پايگاه داده خالي است"));
-    } else {
-        m_dialect = Dialect::create(Dialect::Kind::SqlServer);
-        return Status::failure(QStringLiteral("ارائه دهنده «%1» پشتيباني نمي شود").arg(provider));
-    }
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        return Status::failure(QStringLiteral("راه انداز پايگاه داده %1 نصب نشده است").arg(driver));
-
-    m_name = nextConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
-
-    if (m_dialect->kind() == Dialect::Kind::Sqlite && driver == u"QSQLITE") {
-        const QString file = m_connection.value(QStringLiteral("Data Source"));
-        if (file.isEmpty())
-            return Status::failure(QStringLiteral("فايل پايگاه داده در رشته اتصال مشخص نشده است"));
-        if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(file))
-            return Status::failure(QStringLiteral("فايل پايگاه داده «%1» وجود ندارد").arg(file));
-        if (!QFileInfo::exists(file))
-            newFile = file;
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(m_timeoutSeconds) * 1000));
-    } else if (driver == u"QPSQL") {
-        db.setHostName(m_connection.value(QStringLiteral("Host")));
-        const QString port = m_connection.value(QStringLiteral("Port"));
-        if (!port.isEmpty())
-            db.setPort(port.toInt());
-        db.setUserName(m_connection.value(QStringLiteral("User ID")));
-        db.setPassword(m_connection.password());
-        db.setDatabaseName(m_connection.value(QStringLiteral("Initial Catalog")));
-        // Keepalives notice a peer that is gone (a machine switched off, a
-        // cut cable) while idle; a server that is frozen but still connected
-        // is ended by the statement watchdog (see StatementWatchdog).
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=60;"
-                                            "keepalives_interval=10;keepalives_count=3"));
-    } else if (isSqlServerProvider(provider)) {
-        QString odbcDriver = m_connection.value(QStringLiteral("ODBC Driver"));
-        if (odbcDriver.isEmpty())
-            odbcDriver = defaultSqlServerOdbcDriver();
-        QString text = QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;")
-                           .arg(odbcDriver, odbcValue(m_connection.value(QStringLiteral("Data Source"))),
-                                odbcValue(m_connection.value(QStringLiteral("Initial Catalog"))));
-        if (m_connection.value(QStringLiteral("Integrated Security")).compare(u"SSPI", Qt::CaseInsensitive) == 0)
-            text += QStringLiteral("Trusted_Connection=yes;");
-        else
-            text += QStringLiteral("UID=%1;PWD=%2;").arg(odbcValue(m_connection.value(QStringLiteral("User ID"))),
-                                                         odbcValue(m_connection.password()));
-        db.setDatabaseName(text);
-        db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));
-    } else {
-        // Generic ODBC: hand over every pair except our own two.
-        QStringList parts;
-        const ConnectionString &cs = m_connection;
-        for (const QString &part : cs.text().split(u';', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0).trimmed();
-            if (key.compare(u"Provider", Qt::CaseInsensitive) == 0
-                || key.compare(u"Dialect", Qt::CaseInsensitive) == 0)
-                continue;
-            parts << part;
-        }
-        db.setDatabaseName(parts.join(u';'));
-        db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));
-    }
-
-    if (!db.open()) {
-        const QString why = errorText(db.lastError());
-        close();
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), why));
-    }
-    // A new embedded database holds the accounts' hashes and the office's
-    // money: its owner and group only (SQLite gives its journal files the
-    // same permissions, so this comes before the first of them is made).
-    if (!newFile.isEmpty() && QFileInfo::exists(newFile))
-        QFile::setPermissions(newFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-    applySessionSettings();
-    if (m_lost) {
-        close();
-        return Status::failure(QStringLiteral("اتصال به پايگاه داده «%1» برقرار نشد: %2").arg(describe(), timeoutMessage()));
-    }
-    return Status::success();
-}
-
-void Database::applyTimeouts()
-{
-    QSqlDatabase db = handle();
-    QSqlQuery q(db);
-    const qint64 ms = qint64(m_timeoutSeconds) * 1000;
-    switch (m_dialect->kind()) {
-    case Dialect::Kind::Sqlite:
-        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
-        break;
-    case Dialect::Kind::PostgreSql: {
-        armWatch();
-        q.exec(QStringLiteral("SET statement_timeout = %1").arg(ms));
-        q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
-        q.finish();
-        if (disarmWatch()) {
-            q = QSqlQuery();
-            (void)cutOff();
-        }
-        break;
-    }
-    case Dialect::Kind::SqlServer:
-        q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms));
-        break;
-    }
-}
-
-void Database::applySessionSettings()
-{
-    QSqlDatabase db = handle();
-    m_socket = StatementWatchdog::socketOf(db);
-    applyTimeouts();
-    if (m_lost)
-        return;
-    if (m_dialect->kind() == Dialect::Kind::Sqlite) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        // Whole-table snapshots read the file through memory mapping and a
-        // larger page cache instead of one read call per page.
-        q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
-        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    }
-}
-
-void Database::close()
-{
-    dropPrepared();
-    if (m_name.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-    m_name.clear();
-    m_transactionDepth = 0;
-    m_lost = false;
-    m_cut = false;
-    m_deadLevels = 0;
-    m_socket = -1;
-}
-
 Status Database::exec(const QString &sql, const QVariantList &binds,
                       const std::function<void(const QSqlQuery &)> &onRow, int *rowsAffected)
 {
+    if (isWaiting())
+        return Status::failure(busyMessage());
     if (Status st = ensureConnected(); !st.ok())
         return st;
     int delivered = 0;
@@ -477,9 +268,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                     auto fresh = std::make_unique<QSqlQuery>(handle());
                     fresh->setForwardOnly(true);
                     fresh->setNumericalPrecisionPolicy(QSql::HighPrecision);
-                    armWatch();
-                    const bool prepared = fresh->prepare(sql);
-                    cut = disarmWatch();
+                    const bool prepared = driverCall(Call::Prepare, [&] { return fresh->prepare(sql); }, &cut);
                     if (!prepared || cut) {
                         failed = fresh->lastError();
                         m_prepared.erase(sql);
@@ -501,25 +290,24 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                 q->setForwardOnly(true);
                 q->setNumericalPrecisionPolicy(QSql::HighPrecision);
             }
-            bool ran = false;
-            armWatch();
-            if (binds.isEmpty()) {
-                // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
-                ran = q->exec(sql);
-            } else if (cached || q->prepare(sql)) {
+            const bool read = sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
+            const bool ran = driverCall(read ? Call::Read : Call::Write, [&] {
+                if (binds.isEmpty()) {
+                    // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
+                    return q->exec(sql);
+                }
+                if (!cached && !q->prepare(sql))
+                    return false;
                 for (int i = 0; i < binds.size(); ++i)
                     q->bindValue(i, binds[i]);
-                ran = q->exec();
-            }
-            cut = disarmWatch();
+                return q->exec();
+            }, &cut);
             if (ran && !cut) {
                 if (rowsAffected)
                     *rowsAffected = q->numRowsAffected();
                 if (onRow) {
                     for (;;) {
-                        armWatch();
-                        const bool more = q->next();
-                        cut = disarmWatch();
+                        const bool more = driverCall(Call::Fetch, [q] { return q->next(); }, &cut);
                         if (!more || cut)
                             break;
                         ++*delivered;
@@ -550,6 +338,10 @@ Status Database::run(const QString &sql, const QVariantList &binds,
 
 Status Database::begin()
 {
+    // Before joining an open transaction: work started while another call
+    // waits must not join, or end, the transaction that call belongs to.
+    if (isWaiting())
+        return Status::failure(busyMessage());
     if (m_transactionDepth > 0) {
         ++m_transactionDepth; // nested: joins the outer transaction
         return Status::success();
@@ -557,9 +349,9 @@ Status Database::begin()
     if (Status st = ensureConnected(); !st.ok())
         return st;
     QSqlDatabase db = handle();
-    armWatch();
-    bool begun = db.transaction();
-    if (disarmWatch())
+    bool cut = false;
+    bool begun = driverCall(Call::Begin, [&] { return db.transaction(); }, &cut);
+    if (cut)
         return cutOff();
     if (!begun) {
         const Status failed = statementFailed(db.lastError());
@@ -569,9 +361,8 @@ Status Database::begin()
         if (!m_lost || m_deadLevels > 0 || !ensureConnected().ok())
             return failed;
         db = handle();
-        armWatch();
-        begun = db.transaction();
-        if (disarmWatch())
+        begun = driverCall(Call::Begin, [&] { return db.transaction(); }, &cut);
+        if (cut)
             return cutOff();
         if (!begun)
             return statementFailed(db.lastError());
@@ -582,6 +373,8 @@ Status Database::begin()
 
 Status Database::commit()
 {
+    if (isWaiting())
+        return Status::failure(busyMessage());
     if (m_deadLevels > 0) {
         --m_deadLevels;
         return Status::failure(connectionLostMessage());
@@ -591,11 +384,11 @@ Status Database::commit()
     if (--m_transactionDepth > 0)
         return Status::success();
     QSqlDatabase db = handle();
-    armWatch();
-    const bool committed = db.commit();
+    bool cut = false;
+    const bool committed = driverCall(Call::Commit, [&] { return db.commit(); }, &cut);
     // Whether a commit whose answer was lost (or never came) took effect
     // is unknown here; it is reported, never sent again.
-    if (disarmWatch()) {
+    if (cut) {
         if (!committed)
             return cutOff();
         dropConnection(); // the answer came just as the wait was cut off
@@ -605,9 +398,8 @@ Status Database::commit()
         const QSqlError error = db.lastError();
         if (isConnectionLost(error))
             return markLost(error);
-        armWatch();
-        db.rollback();
-        if (disarmWatch())
+        driverCall(Call::Rollback, [&] { return db.rollback(); }, &cut);
+        if (cut)
             (void)cutOff();
         return isTimeout(error) ? Status::failure(timeoutMessage() + u'\n' + errorText(error))
                                 : Status::failure(errorText(error));
@@ -617,6 +409,8 @@ Status Database::commit()
 
 void Database::rollback()
 {
+    if (isWaiting())
+        return;
     if (m_deadLevels > 0) {
         // The server dropped the transaction with the connection; each
         // guard of it closes one level without sending anything.
@@ -626,9 +420,9 @@ void Database::rollback()
     if (m_transactionDepth <= 0)
         return;
     m_transactionDepth = 0;
-    armWatch();
-    handle().rollback();
-    if (disarmWatch())
+    bool cut = false;
+    driverCall(Call::Rollback, [this] { return handle().rollback(); }, &cut);
+    if (cut)
         (void)cutOff();
 }
 
@@ -643,6 +437,8 @@ QStringList Database::missingTables()
 Status Database::missingTables(QStringList *missing)
 {
     missing->clear();
+    if (isWaiting())
+        return Status::failure(busyMessage());
     if (Status st = ensureConnected(); !st.ok())
         return st;
     // The driver's list of tables says nothing when it cannot read them (a
@@ -653,9 +449,13 @@ Status Database::missingTables(QStringList *missing)
                                                                      : QStringLiteral("SELECT 1");
     if (Status st = exec(probe, {}, [](const QSqlQuery &) {}); !st.ok())
         return Status::failure(QStringLiteral("پايگاه داده «%1» خوانده نمي شود: %2").arg(describe(), st.message()));
-    armWatch();
-    QStringList present = handle().tables(QSql::Tables);
-    if (disarmWatch())
+    QStringList present;
+    bool cut = false;
+    driverCall(Call::Catalogue, [&] {
+        present = handle().tables(QSql::Tables);
+        return true;
+    }, &cut);
+    if (cut)
         return cutOff();
     for (QString &t : present) {
         t = t.section(u'.', -1); // drop a schema prefix

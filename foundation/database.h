@@ -22,6 +22,7 @@
 //   Provider=ODBC;Dialect=postgresql|sqlserver;Driver={NAME};Server=...;...
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
+class OffThreadCalls;
 class StatementWatchdog;
 
 class Database
@@ -99,6 +100,16 @@ public:
     // What the user reads when a statement was ended by the time limit.
     static QString timeoutMessage();
 
+    // Calls into the driver that may wait on the database (a server's
+    // answer, a lock another workstation holds) run on the given runner's
+    // thread, so that the window that asked keeps painting and shows that it
+    // waits; with none (the tool, the tests) they run on the caller's thread.
+    void setOffThreadCalls(OffThreadCalls *calls) { m_offThread = calls; }
+    // A call of this connection is waiting: what runs meanwhile on the
+    // waiting thread (a timer's work) gets busyMessage() and nothing else.
+    bool isWaiting() const;
+    static QString busyMessage();
+
     // The change history of the audited tables; nullptr when none is kept
     // (an older database without the history tables, or a tool that sets none).
     void setAuditor(const Auditor *auditor) { m_auditor = auditor; }
@@ -112,6 +123,13 @@ private:
     // the server; disarmWatch() tells whether the wait had to be cut off.
     void armWatch();
     bool disarmWatch();
+    // What a call into the driver is, for where it runs.
+    enum class Call { Prepare, Read, Write, Fetch, Begin, Commit, Rollback, Catalogue, Connect };
+    // One call into the driver that may wait: the watchdog armed around it,
+    // off the caller's thread where a runner is set and the call may wait
+    // long on this engine. `cut` tells whether the watchdog cut it off.
+    bool driverCall(Call call, const std::function<bool()> &work, bool *cut = nullptr);
+    bool offThread(Call call) const;
     // The connection was cut off by the watchdog: what markLost() does,
     // answered with the time-limit message.
     Status cutOff(const QString &why = QString());
@@ -135,7 +153,10 @@ private:
     int m_timeoutSeconds = kDefaultStatementTimeoutSeconds;
     // The socket of a PostgreSQL connection (-1 otherwise), for the watchdog.
     qintptr m_socket = -1;
+    // libpq's connection of a PostgreSQL connection, for asking whether a row would wait.
+    void *m_libpq = nullptr;
     std::unique_ptr<StatementWatchdog> m_watchdog;
+    OffThreadCalls *m_offThread = nullptr;
     // The last loss was a cut-off by the watchdog: what failed is not asked again.
     bool m_cut = false;
     // Statements with bound values, prepared once per connection and run

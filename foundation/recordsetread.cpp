@@ -113,7 +113,7 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                       .arg(raw.toString(), m_def.fields[c].name, table);
         return v;
     };
-    const QSqlDatabase handle = m_db.handle();
+    const QSqlDatabase handle = m_db.isWaiting() ? QSqlDatabase() : m_db.handle();
     if (SqliteRows::available(handle)) {
         // Straight from SQLite: integers and text need no round trip through
         // the driver's value list; anything unusual takes the common path.

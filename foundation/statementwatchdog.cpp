@@ -41,28 +41,54 @@ StatementWatchdog::~StatementWatchdog()
     m_thread.join();
 }
 
-// Through libpq's PQsocket: the driver has loaded libpq already; the
-// program itself does not link it.
-qintptr StatementWatchdog::socketOf(const QSqlDatabase &db)
+namespace {
+
+// From libpq, which the driver has loaded already; the program itself does not link it.
+QFunctionPointer resolveLibpq(const char *symbol)
 {
-    using SocketOf = int (*)(const void *);
-    static const SocketOf pqSocket = [] {
 #ifdef Q_OS_WIN
-        QLibrary lib(QStringLiteral("libpq"));
+    QLibrary lib(QStringLiteral("libpq"));
 #else
-        QLibrary lib(QStringLiteral("pq"), 5);
+    QLibrary lib(QStringLiteral("pq"), 5);
 #endif
-        return reinterpret_cast<SocketOf>(lib.resolve("PQsocket"));
-    }();
-    if (!pqSocket || !db.driver())
-        return -1;
+    return lib.resolve(symbol);
+}
+
+} // namespace
+
+void *StatementWatchdog::libpqOf(const QSqlDatabase &db)
+{
+    if (!db.driver())
+        return nullptr;
     const QVariant handle = db.driver()->handle();
     // Qt 6 names the type after libpq's struct; older ones "PGconn*".
     if (!handle.isValid()
         || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return -1;
-    const void *conn = *static_cast<void *const *>(handle.constData());
-    return conn ? pqSocket(conn) : -1;
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+qintptr StatementWatchdog::socketOf(const QSqlDatabase &db)
+{
+    using SocketOf = int (*)(const void *);
+    static const auto pqSocket = reinterpret_cast<SocketOf>(resolveLibpq("PQsocket"));
+    const void *conn = libpqOf(db);
+    return conn && pqSocket ? pqSocket(conn) : -1;
+}
+
+bool StatementWatchdog::resultWouldWait(void *libpq)
+{
+    using IsBusy = int (*)(void *);
+    using ConsumeInput = int (*)(void *);
+    static const auto isBusy = reinterpret_cast<IsBusy>(resolveLibpq("PQisBusy"));
+    static const auto consumeInput = reinterpret_cast<ConsumeInput>(resolveLibpq("PQconsumeInput"));
+    if (!libpq || !isBusy || !consumeInput)
+        return true;
+    if (!isBusy(libpq))
+        return false;
+    // Take in what the socket holds without waiting, then ask again.
+    consumeInput(libpq);
+    return isBusy(libpq) != 0;
 }
 
 void StatementWatchdog::arm(qintptr socket, Clock::time_point deadline)

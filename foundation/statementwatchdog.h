@@ -31,6 +31,11 @@ public:
 
     // The socket of a QPSQL connection, -1 for any other connection.
     static qintptr socketOf(const QSqlDatabase &db);
+    // libpq's connection of a QPSQL connection, nullptr for any other.
+    static void *libpqOf(const QSqlDatabase &db);
+    // Whether the next result (row) of the connection would have to wait
+    // for the server: none is complete in what has arrived so far.
+    static bool resultWouldWait(void *libpq);
 
     void arm(qintptr socket, Clock::time_point deadline);
     // True when the socket was shut down while armed.

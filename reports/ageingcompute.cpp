@@ -232,7 +232,8 @@ Status readLines(Database &db, const QString &budgetKind, const QString &company
     };
 
     Status read;
-    if (SqliteRows::available(db.handle())) {
+    // (Not while another call of the connection waits: exec() then says so.)
+    if (!db.isWaiting() && SqliteRows::available(db.handle())) {
         // Straight from SQLite, without the driver's value list per row.
         SqliteRows q(db.handle(), sql, binds);
         auto amountAt = [&](int column) -> std::optional<qint64> {

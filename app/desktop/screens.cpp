@@ -25,6 +25,7 @@
 #include "startupwindow.h"
 #include "statusdialog.h"
 #include "useraccountsscreen.h"
+#include "waitbox.h"
 #include "workstation.h"
 
 #include <QApplication>
@@ -44,6 +45,9 @@ Screens::Screens(WorkstationSetup setup, FileOpener &opener) : m_opener(opener)
 void Screens::build()
 {
     Workstation &ws = *m_ws;
+    // Every wait on the database from here on shows that it waits.
+    m_wait = new WaitBox;
+    m_wait->serve(ws.db());
     // Created hidden, in this order; each lives for the rest of the run.
     m_login = new LoginScreen(ws);
     m_main = new MainWindow(ws); // holds the save-progress box
@@ -174,6 +178,7 @@ Screens::~Screens()
     delete m_accounts;
     delete m_main;
     delete m_login;
+    delete m_wait;
     delete m_startup;
 }
 

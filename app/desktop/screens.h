@@ -32,6 +32,7 @@ class NetworkUsersScreen;
 class NewMessageBox;
 class SendMessageScreen;
 class StartupWindow;
+class WaitBox;
 class UserAccountsScreen;
 
 // Every screen of the program. The start-up window comes first and makes the
@@ -77,6 +78,7 @@ private:
     KeyboardRule m_keyboard;
     // In the order of creation.
     StartupWindow *m_startup;
+    WaitBox *m_wait = nullptr;
     LoginScreen *m_login = nullptr;
     MainWindow *m_main = nullptr;
     UserAccountsScreen *m_accounts = nullptr;

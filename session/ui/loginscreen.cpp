@@ -198,6 +198,10 @@ void LoginScreen::userChanged(const QString &text)
 
 void LoginScreen::checkPassword()
 {
+    if (m_ws.db().isWaiting()) {
+        m_passwordPause.start(); // asked again once the database answers the other call
+        return;
+    }
     paint(m_password, m_login.isValidPair(m_user->text(), m_password->text()));
 }
 

@@ -15,7 +15,8 @@ MessageNotifier::MessageNotifier(Workstation &workstation, NewMessageBox &box, Q
 void MessageNotifier::poll()
 {
     // An error box waits for the user while the ticks go on: no second poll meanwhile.
-    if (m_busy || m_box.isVisible() || !m_ws.user().isLoggedIn() || !m_ws.isConnected())
+    // Nor while the window waits for the database on another call.
+    if (m_busy || m_box.isVisible() || !m_ws.user().isLoggedIn() || !m_ws.isConnected() || m_ws.db().isWaiting())
         return;
     const QScopedValueRollback busy(m_busy, true);
     MessagePoll mailbox(m_ws.db());
