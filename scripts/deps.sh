@@ -10,6 +10,7 @@ packages=(
     libqt6opengl6-dev
     libsodium-dev unixodbc-dev
     fonts-noto-core qt6-pdf-dev qt6-charts-dev libsqlite3-dev
+    qt6-translations-l10n
 )
 mode=${1:-}
 list=0

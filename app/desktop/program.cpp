@@ -4,15 +4,28 @@
 #include "startupwindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 void Program::configure(QApplication &app)
 {
-    Q_UNUSED(app);
     QApplication::setApplicationName(QStringLiteral("deposit"));
     QApplication::setApplicationDisplayName(StartupWindow::kTitle);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    QLocale::setDefault(persian);
+    // Qt's own dialogs and buttons (print, page set-up, files, message box
+    // buttons) in Persian: Qt's translation from beside the program, else
+    // from where Qt keeps its translations.
+    auto *qt = new QTranslator(&app);
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    if (qt->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), besideProgram)
+        || qt->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
 }
 
 Program::Program(const QString &programFolder, const QDir &workingFolder, Services services)

@@ -30,7 +30,12 @@ public:
             const QMimeType mime = m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
             return mime.comment().isEmpty() ? mime.name() : mime.comment();
         }
-        // Drives, folders and the rest are told apart by stat() alone.
+        // Drives, folders and the rest are told apart by stat() alone (in
+        // Persian: Qt's translation lacks these words).
+        if (info.isRoot())
+            return QStringLiteral("درايو");
+        if (info.isDir())
+            return QStringLiteral("پوشه");
         return QFileIconProvider::type(info);
     }
 
