@@ -2,9 +2,23 @@
 
 #include "persiancalendar.h"
 
-DateCompletion completeDateEntry(const QString &typed, const QString &fiscalYear,
+QString asciiDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(char16_t(u'0' + (u - 0x06F0)));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(char16_t(u'0' + (u - 0x0660)));
+    }
+    return out;
+}
+
+DateCompletion completeDateEntry(const QString &typedText, const QString &fiscalYear,
                                  const QString &todayEntryDate)
 {
+    const QString typed = asciiDigits(typedText);
     QString text = typed;
     if (typed.size() == 4)
         text = typed + fiscalYear;

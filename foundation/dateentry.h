@@ -13,6 +13,10 @@ struct DateCompletion
 inline const QString kDateTooLongMessage =
     QStringLiteral("تعداد اعداد زيادتر از استاندارد تاريخ مي باشد");
 
+// Persian (۰–۹) and Arabic-Indic (٠–٩) digits as ASCII digits; all else
+// unchanged. A Persian keyboard types the first; dates are stored in the second.
+QString asciiDigits(const QString &text);
+
 // Expands what was typed into a date field when Enter is pressed.
 // `fiscalYear` is the two-digit fiscal year (used as given) and
 // `todayEntryDate` today's date string ("yyyy/mm/dd").
@@ -23,6 +27,7 @@ inline const QString kDateTooLongMessage =
 //   "ddmm"  -> "ddmm" + fiscalYear, then handled as below
 //   "ddmmyy"-> "13yy/mm/dd"
 // Any other length up to ten characters is returned unchanged; longer text
-// sets tooLong and returns the typed text unchanged. Digits are not checked.
+// sets tooLong and returns the typed text unchanged. Digits are not checked;
+// Persian and Arabic-Indic ones come back as ASCII digits.
 DateCompletion completeDateEntry(const QString &typed, const QString &fiscalYear,
                                  const QString &todayEntryDate);

@@ -11,6 +11,16 @@ DateBox::DateBox(Messages &messages, std::function<QString()> fiscalYear, std::f
 {
     setLayoutDirection(Qt::LeftToRight);
     setAlignment(Qt::AlignCenter);
+    // Digits typed on a Persian keyboard become ASCII digits as they are
+    // typed: what the box holds is what is stored and compared.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        const QString ascii = asciiDigits(typed);
+        if (ascii == typed)
+            return;
+        const int at = cursorPosition();
+        setText(ascii);
+        setCursorPosition(at);
+    });
 }
 
 void DateBox::complete()

@@ -1,10 +1,12 @@
 #include "historyscreen.h"
 
 #include "audit.h"
+#include "clock.h"
 #include "datagrid.h"
 #include "datebox.h"
 #include "historytexts.h"
 #include "messages.h"
+#include "persiancalendar.h"
 #include "recordsetmodel.h"
 #include "reportbook.h"
 #include "reportfonts.h"
@@ -35,7 +37,9 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     resize(kWidth, kHeight);
 
     auto fiscalYear = [this] { return m_ws.fiscalYear(); };
-    auto today = [this] { return m_ws.currentDate(); };
+    // Today's entry date from the clock, not the start-up stamp (whose
+    // year is the fiscal year's): an empty box means today.
+    auto today = [this] { return PersianCalendar::entryDate(m_ws.clock().today()); };
     m_from = new DateBox(m_ws.messages(), fiscalYear, today, this);
     m_to = new DateBox(m_ws.messages(), fiscalYear, today, this);
     m_user = new QLineEdit(this);

@@ -1,10 +1,12 @@
 #include "receiptscreen.h"
 
+#include "clock.h"
 #include "datebox.h"
 #include "exportpathbox.h"
 #include "fieldlookup.h"
 #include "keyboardrule.h"
 #include "messages.h"
+#include "persiancalendar.h"
 #include "receipttexts.h"
 #include "reportpreview.h"
 #include "reportservice.h"
@@ -54,7 +56,9 @@ void ReceiptScreen::build()
     m_budgetKind->setEditText(QString());
 
     auto fiscalYear = [this] { return m_ws.fiscalYear(); };
-    auto today = [this] { return m_ws.currentDate(); };
+    // Today's entry date from the clock, not the start-up stamp (whose
+    // year is the fiscal year's): an empty box means today.
+    auto today = [this] { return PersianCalendar::entryDate(m_ws.clock().today()); };
     m_start = new DateBox(m_ws.messages(), fiscalYear, today, this);
     m_end = new DateBox(m_ws.messages(), fiscalYear, today, this);
 

@@ -3,6 +3,7 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -21,6 +22,11 @@ private Q_SLOTS:
         QTest::newRow("short day") << QStringLiteral("5") << QStringLiteral("1393/02/05") << false;
         QTest::newRow("ddm") << QStringLiteral("152") << QStringLiteral("1393/02/15") << false;
         QTest::newRow("eleven characters") << QStringLiteral("12345678901") << QStringLiteral("12345678901") << true;
+        QTest::newRow("Persian digits") << QStringLiteral("۱۵") << QStringLiteral("1393/02/15") << false;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("١٥٠٣") << QStringLiteral("1393/03/15") << false;
+        QTest::newRow("whole date in Persian digits")
+            << QStringLiteral("۱۴۰۵/۰۹/۱۵") << QStringLiteral("1405/09/15") << false;
+        QTest::newRow("Persian digits, mixed") << QStringLiteral("1۵0۲93") << QStringLiteral("1393/02/15") << false;
     }
 
     void enterCompletesAndMovesOn()
@@ -40,7 +46,13 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         box->setFocus();
-        QTest::keyClicks(box, typed);
+        // Key by key, as a keyboard types them (QTest's key clicks take ASCII only).
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+        // Already ASCII before Enter: what the box holds is what a save reads.
+        QCOMPARE(box->text(), asciiDigits(typed));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->text(), shown);
         QCOMPARE(messages.texts(), message ? QStringList{kDateTooLongMessage} : QStringList{});

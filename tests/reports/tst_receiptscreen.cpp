@@ -88,6 +88,19 @@ private Q_SLOTS:
         QVERIFY2(m_office->messages.texts().isEmpty(), qPrintable(m_office->messages.texts().join(QLatin1Char('\n'))));
     }
 
+    // An empty date box is today's date from the clock, whatever the fiscal
+    // year and the stamp made at start-up say (here 95 and 1395/02/05).
+    void emptyDateIsToday()
+    {
+        m_office->clock.set(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        m_screen->startBox()->setFocus();
+        QTest::keyClick(m_screen->startBox(), Qt::Key_Return);
+        QCOMPARE(m_screen->startBox()->text(), QStringLiteral("1405/09/22"));
+        QTest::keyClicks(m_screen->endBox(), QStringLiteral("3"));
+        QTest::keyClick(m_screen->endBox(), Qt::Key_Return);
+        QCOMPARE(m_screen->endBox()->text(), QStringLiteral("1405/09/03"));
+    }
+
     void excel()
     {
         QTemporaryDir dir;
