@@ -20,6 +20,19 @@ public:
         return {};
     }
 
+    // SQLite holds a column to no width: none is given, none is widened.
+    QString columnsQuery() const override
+    {
+        return QStringLiteral("SELECT m.name, p.name, p.type, NULL, CASE p.\"notnull\" WHEN 0 THEN 'YES' ELSE 'NO' END "
+                              "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+                              "WHERE m.type = 'table' ORDER BY m.name, p.cid");
+    }
+    QString indexesQuery() const override
+    {
+        return QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'");
+    }
+    bool addsKeyInPlace() const override { return false; }
+
 protected:
     QString columnTypeIn(const TableDef &table, const FieldDef &f) const override
     {
@@ -46,6 +59,18 @@ public:
         case FieldType::Blob: return QStringLiteral("bytea");
         }
         return {};
+    }
+    QString columnsQuery() const override
+    {
+        return QStringLiteral("SELECT c.table_name, c.column_name, c.data_type, c.character_maximum_length, c.is_nullable "
+                              "FROM information_schema.columns AS c JOIN information_schema.tables AS t "
+                              "ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
+                              "WHERE c.table_schema = current_schema() AND t.table_type = 'BASE TABLE' "
+                              "ORDER BY c.table_name, c.ordinal_position");
+    }
+    QString indexesQuery() const override
+    {
+        return QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()");
     }
 };
 
@@ -96,6 +121,28 @@ public:
     QString dropIndexIfExists(const QString &index, const QString &table) const override
     {
         return QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(quote(index), quote(table));
+    }
+    // NVARCHAR(MAX) reports its width as -1: no limit.
+    QString columnsQuery() const override
+    {
+        return QStringLiteral("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, "
+                              "CASE WHEN c.CHARACTER_MAXIMUM_LENGTH > 0 THEN c.CHARACTER_MAXIMUM_LENGTH END, c.IS_NULLABLE "
+                              "FROM INFORMATION_SCHEMA.COLUMNS AS c JOIN INFORMATION_SCHEMA.TABLES AS t "
+                              "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
+                              "WHERE c.TABLE_SCHEMA = SCHEMA_NAME() AND t.TABLE_TYPE = 'BASE TABLE' "
+                              "ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION");
+    }
+    QString indexesQuery() const override
+    {
+        return QStringLiteral("SELECT OBJECT_NAME(object_id), name FROM sys.indexes "
+                              "WHERE name IS NOT NULL AND OBJECT_SCHEMA_NAME(object_id) = SCHEMA_NAME()");
+    }
+    // ALTER COLUMN without NULL or NOT NULL would make the column take NULL.
+    QString widenColumn(const QString &table, const FieldDef &field, bool nullable) const override
+    {
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3 %4")
+            .arg(quote(table), quote(field.name), columnType(field),
+                 nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
     }
     QString companiesQuery() const override
     {
@@ -249,4 +296,21 @@ QString Dialect::companiesQuery() const
         .arg(quote(QStringLiteral("ID")), quote(QStringLiteral("cod_sherkat")),
              quote(QStringLiteral("onvan_sherkat")), quote(QStringLiteral("onvan_sherkat_like")),
              quote(QStringLiteral("sherkat")));
+}
+
+QString Dialect::addColumn(const QString &table, const FieldDef &field) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(quote(table), quote(field.name), columnType(field));
+}
+
+QString Dialect::widenColumn(const QString &table, const FieldDef &field, bool) const
+{
+    // The type alone: whether the column takes NULL stays as it is.
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(quote(table), quote(field.name), columnType(field));
+}
+
+QString Dialect::renameTable(const QString &from, const QString &to) const
+{
+    // SQLite and PostgreSQL; only a table made again (SQLite) is renamed.
+    return QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quote(from), quote(to));
 }

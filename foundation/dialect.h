@@ -58,6 +58,22 @@ public:
     QString deleteByKey(const QString &table) const;
     virtual QString companiesQuery() const;
 
+    // Bringing a table an earlier version made to this version's form.
+    // The columns of every table of the current schema, one row each:
+    // table, column, declared type, width in characters (NULL where the
+    // engine sets none or does not hold to it), "YES" when it takes NULL.
+    virtual QString columnsQuery() const = 0;
+    // The indexes of the current schema, one row each: table, index.
+    virtual QString indexesQuery() const = 0;
+    // A column added to a table that has rows.
+    QString addColumn(const QString &table, const FieldDef &field) const;
+    // A text column made wider, keeping whether it takes NULL.
+    virtual QString widenColumn(const QString &table, const FieldDef &field, bool nullable) const;
+    // Whether a key column can be added to a table in place; where it
+    // cannot (SQLite), the table is made again and its rows copied.
+    virtual bool addsKeyInPlace() const { return true; }
+    QString renameTable(const QString &from, const QString &to) const;
+
 protected:
     QString placeholders(int count) const;
     // A column's type within its table: the key of an append-only table may

@@ -3,6 +3,8 @@
 #include "audit.h"
 #include "clock.h"
 #include "database.h"
+#include "persiantext.h"
+#include "schemaupgrade.h"
 #include "workstation.h"
 
 namespace {
@@ -29,6 +31,10 @@ Status Login::open()
                             {QString()});
         !st.ok())
         return st;
+    QList<SchemaUpgrade::Change> changes;
+    if (Status st = SchemaUpgrade::pending(db, &changes); !st.ok())
+        return st;
+    m_upgradeNeeded = SchemaUpgrade::blocksWrites(changes);
     m_accounts = std::make_unique<RecordSet>(db, QStringLiteral("user_pas"));
     return m_accounts->open();
 }
@@ -39,22 +45,26 @@ bool Login::isOverride(const QString &password) const
     return !override.isEmpty() && PasswordHash::sameSecret(password, override);
 }
 
-bool Login::isMaintenanceLogin(const QString &name, const QString &password) const
+bool Login::isMaintenanceName(const QString &name) const
 {
     const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
-    return !maintenance.isEmpty() && name == maintenance && isOverride(password);
+    return !maintenance.isEmpty() && PersianText::equal(name, maintenance);
+}
+
+bool Login::isMaintenanceLogin(const QString &name, const QString &password) const
+{
+    return isMaintenanceName(name) && isOverride(password);
 }
 
 bool Login::isKnownName(const QString &name) const
 {
     if (!isOpen())
         return false;
-    const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
-    if (!maintenance.isEmpty() && name == maintenance)
+    if (isMaintenanceName(name))
         return true;
     const int c = m_accounts->fieldIndex(kUserName);
     for (int i = 0; i < m_accounts->count(); ++i) {
-        if (m_accounts->valueAt(i, c).toString() == name)
+        if (PersianText::equal(m_accounts->valueAt(i, c).toString(), name))
             return true;
     }
     return false;
@@ -64,11 +74,19 @@ int Login::findAccount(const QString &name, const QString &password) const
 {
     if (!isOpen())
         return -1;
+    // The accounts are all in memory: the name is compared here, alike on every engine.
     const int nameCol = m_accounts->fieldIndex(kUserName);
     const int passCol = m_accounts->fieldIndex(kPassword);
+    QList<int> exact;
+    QList<int> folded;
     for (int i = 0; i < m_accounts->count(); ++i) {
-        if (m_accounts->valueAt(i, nameCol).toString() != name)
-            continue;
+        const QString stored = m_accounts->valueAt(i, nameCol).toString();
+        if (stored == name)
+            exact << i;
+        else if (PersianText::equal(stored, name))
+            folded << i;
+    }
+    for (const int i : exact + folded) {
         const QString stored = m_accounts->valueAt(i, passCol).toString();
         const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password)
                                                         : PasswordHash::sameSecret(password, stored);
@@ -92,7 +110,10 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     if (!isOpen())
         return {Outcome::Failed, QStringLiteral("جدول كاربران باز نيست")};
     if (isMaintenanceLogin(name, password)) {
-        if (Status st = recordSession(CurrentUser::kMaintenanceName, name, -1, false, password); !st.ok())
+        if (m_upgradeNeeded)
+            return {Outcome::Failed, kUpgradeNeeded};
+        const QString maintenance = m_ws.settings().value(SiteSettings::kMaintenanceName);
+        if (Status st = recordSession(CurrentUser::kMaintenanceName, maintenance, -1, false, password); !st.ok())
             return {Outcome::Failed, st.message()};
         m_ws.user().set(CurrentUser::kMaintenanceName, -1, {}, m_ws.computerName(), true);
         return {Outcome::Accepted, {}};
@@ -101,12 +122,16 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     const int row = findAccount(name, password);
     if (row < 0)
         return {Outcome::Refused, kNoSuchUser};
+    if (m_upgradeNeeded)
+        return {Outcome::Failed, kUpgradeNeeded};
     QHash<QString, QVariant> account;
     for (int c = 0; c < m_accounts->fields().size(); ++c)
         account.insert(m_accounts->fields()[c].name, m_accounts->valueAt(row, c));
     const int id = account.value(Schema::kKey).toInt();
+    // Typed with the other form of yeh or kaf, the name is the account's as stored.
+    const QString accepted = account.value(kUserName).toString();
     const bool rehash = !PasswordHash::isHash(account.value(kPassword).toString());
-    if (Status st = recordSession(name, name, row, rehash, password); !st.ok())
+    if (Status st = recordSession(accepted, accepted, row, rehash, password); !st.ok())
         return {Outcome::Failed, st.message()};
     if (rehash) {
         (void)m_accounts->refresh();
@@ -114,7 +139,7 @@ Login::Result Login::logIn(const QString &name, const QString &password)
             account.insert(kPassword, m_accounts->value(kPassword));
     }
     m_accounts->locate(Schema::kKey, id);
-    m_ws.user().set(name, id, account, m_ws.computerName(), isOverride(password));
+    m_ws.user().set(accepted, id, account, m_ws.computerName(), isOverride(password));
     return {Outcome::Accepted, {}};
 }
 

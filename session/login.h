@@ -16,10 +16,22 @@ class Workstation;
 // text once and gets a hash at that log-in. The typed password itself is
 // stored nowhere. A user's earlier session rows are removed only when that
 // user's log-in is accepted.
+//
+// A name matches whether its yeh and kaf are typed in the Persian or the
+// Arabic form (PersianText); where two accounts differ only by those forms,
+// the one written exactly as typed is tried first. The session is recorded
+// under the account's name as stored.
+//
+// A database whose tables are still in an earlier form (a column missing
+// or too narrow for what log-in writes) is not written to: log-in says to
+// run the set-up tool's upgrade first.
 class Login
 {
 public:
     static inline const QString kNoSuchUser = QStringLiteral("جنين كاربري وجود ندارد");
+    static inline const QString kUpgradeNeeded =
+        QStringLiteral("جدول هاي پايگاه داده هنوز به شكل نسخه پيشين است؛ پيش از ورود، "
+                       "آن را يك بار با deposit-admin init به روز كنيد");
 
     enum class Outcome { Blocked, Refused, Accepted, Failed };
     struct Result
@@ -30,7 +42,8 @@ public:
 
     explicit Login(Workstation &workstation);
 
-    // Removes accounts without a name, then reads the accounts (again).
+    // Removes accounts without a name, then reads the accounts (again) and
+    // whether the tables need the upgrade.
     Status open();
     bool isOpen() const { return m_accounts && m_accounts->isOpen(); }
     RecordSet &accounts() { return *m_accounts; }
@@ -43,6 +56,7 @@ public:
     Result logIn(const QString &name, const QString &password);
 
 private:
+    bool isMaintenanceName(const QString &name) const;
     bool isMaintenanceLogin(const QString &name, const QString &password) const;
     bool isOverride(const QString &password) const;
     // Index (visible row) of the account matching the pair, or -1.
@@ -54,4 +68,5 @@ private:
     Workstation &m_ws;
     // Made when opened: the database is not there before start-up connects.
     std::unique_ptr<RecordSet> m_accounts;
+    bool m_upgradeNeeded = false;
 };

@@ -16,6 +16,7 @@
 #include "reportfonts.h"
 #include "reportpages.h"
 #include "safefile.h"
+#include "schemaupgrade.h"
 #include "unknownargument.h"
 
 #include <QCommandLineParser>
@@ -158,17 +159,32 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::CreateFile, db, err))
         return rc;
+    // Tables made by an earlier version are brought into this version's
+    // form, missing tables made and the history converted, all in one
+    // transaction: a failure leaves the database as it was.
+    Transaction tx(db);
+    if (!tx.started().ok())
+        return fail(err, tx.started().message());
+    QList<SchemaUpgrade::Change> changes;
+    if (Status st = SchemaUpgrade::pending(db, &changes); !st.ok())
+        return fail(err, st.message());
+    if (Status st = SchemaUpgrade::apply(db, changes); !st.ok())
+        return fail(err, st.message());
     int created = 0;
     if (Status st = db.createSchema(&created); !st.ok())
         return fail(err, st.message());
     bool upgraded = false;
     if (Status st = Auditor::upgradeStore(db, &upgraded); !st.ok())
         return fail(err, st.message());
+    if (Status st = tx.commit(); !st.ok())
+        return fail(err, st.message());
+    for (const SchemaUpgrade::Change &change : std::as_const(changes))
+        out << change.describe() << Qt::endl;
     if (created > 0)
         out << "Created " << created << " table(s) in " << db.describe() << "." << Qt::endl;
     if (upgraded)
         out << "The change history in " << db.describe() << " was brought into its current form." << Qt::endl;
-    if (created == 0 && !upgraded)
+    if (created == 0 && !upgraded && changes.isEmpty())
         out << "The database " << db.describe() << " already holds every table; nothing was changed." << Qt::endl;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "messageservice.h"
 
+#include "bidi.h"
 #include "filedialog.h"
 
 #include <QApplication>
@@ -17,21 +18,21 @@ QString title()
 
 void DesktopMessages::inform(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, title(), isolatePaths(text), QMessageBox::Ok, m_parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.exec();
 }
 
 void DesktopMessages::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Critical, title(), isolatePaths(text), QMessageBox::Ok, m_parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.exec();
 }
 
 bool DesktopMessages::askYesNo(const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(QMessageBox::Warning, title(), isolatePaths(text), QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -1,13 +1,18 @@
 #include "categorymenu.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CategoryMenu::CategoryMenu(QWidget *parent) : QScrollArea(parent)
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Taller than the window (a small screen, a long group): scrolled up and down, never sideways.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setWidgetResizable(true);
     setFrameShape(QFrame::StyledPanel);
 
@@ -55,6 +60,32 @@ QPushButton *CategoryMenu::addCommand(int category, const QString &caption)
     button->setMinimumHeight(28);
     group.items->addWidget(button);
     return button;
+}
+
+int CategoryMenu::neededWidth() const
+{
+    const QMargins outer = m_layout->contentsMargins();
+    int widest = 0;
+    for (const Group &group : m_groups) {
+        group.header->ensurePolished();
+        widest = std::max(widest, group.header->sizeHint().width());
+        const QMargins inner = group.items->contentsMargins();
+        for (QPushButton *button : group.body->findChildren<QPushButton *>()) {
+            button->ensurePolished();
+            widest = std::max(widest, button->sizeHint().width() + inner.left() + inner.right());
+        }
+    }
+    return widest + outer.left() + outer.right() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
+QSize CategoryMenu::sizeHint() const
+{
+    return {std::max(minimumWidth(), neededWidth()), QScrollArea::sizeHint().height()};
+}
+
+QSize CategoryMenu::minimumSizeHint() const
+{
+    return {std::max(minimumWidth(), neededWidth()), QScrollArea::minimumSizeHint().height()};
 }
 
 bool CategoryMenu::isOpen(int category) const

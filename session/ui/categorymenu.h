@@ -28,6 +28,12 @@ public:
     void open(int category);
     void collapseAll();
 
+    // As wide as its widest header or command needs (those of closed groups
+    // too, so that opening one never moves the menu), and never narrower
+    // than the minimum width set.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     struct Group
     {
@@ -36,6 +42,7 @@ private:
         QVBoxLayout *items;
     };
     void toggle(int category);
+    int neededWidth() const;
 
     QWidget *m_content;
     QVBoxLayout *m_layout;

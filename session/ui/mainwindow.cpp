@@ -165,7 +165,7 @@ QWidget *MainWindow::buildBody()
 
     // Right to left: the category menu on the right, the toolbox on the left.
     m_menu = new CategoryMenu(body);
-    m_menu->setFixedWidth(220);
+    m_menu->setMinimumWidth(220); // wider when a caption needs it
     for (const Shell::Category &category : Shell::categories()) {
         const int index = m_menu->addCategory(category.caption);
         for (const Shell::Item &item : category.items) {

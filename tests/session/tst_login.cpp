@@ -221,6 +221,101 @@ private Q_SLOTS:
         QVERIFY(login.isValidPair(QStringLiteral("anyone"), kOverride));
     }
 
+    // A name typed with the other form of yeh or kaf than the stored one is
+    // the same name; the account keeps its name as stored, and the session
+    // is recorded under it.
+    void eitherFormOfYehAndKaf_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Persian yeh typed, Arabic yeh stored") << QStringLiteral("مدير") << QStringLiteral("مدیر");
+        QTest::newRow("Persian kaf typed, Arabic kaf stored") << QStringLiteral("كامران") << QStringLiteral("کامران");
+        QTest::newRow("Arabic yeh typed, Persian yeh stored") << QStringLiteral("مدیر") << QStringLiteral("مدير");
+        QTest::newRow("Arabic kaf typed, Persian kaf stored") << QStringLiteral("کامران") << QStringLiteral("كامران");
+        QTest::newRow("alef maksura typed, Persian yeh stored") << QStringLiteral("مدیر") << QStringLiteral("مدىر");
+        QTest::newRow("both letters, each in the other form")
+            << QStringLiteral("كريمی") << QStringLiteral("کریمي");
+    }
+
+    void eitherFormOfYehAndKaf()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        addAccount(stored, PasswordHash::hash(QStringLiteral("secret"), PasswordHash::minimum()));
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QVERIFY(login.isKnownName(typed));
+        QVERIFY(login.isValidPair(typed, QStringLiteral("secret")));
+        QVERIFY(!login.isValidPair(typed, QStringLiteral("wrong")));
+        const Login::Result r = login.logIn(typed, QStringLiteral("secret"));
+        QCOMPARE(int(r.outcome), int(Login::Outcome::Accepted));
+        QCOMPARE(ws->user().name(), stored);
+        QCOMPARE(sessions(), QStringList{stored + QStringLiteral("||1394/02/05")});
+        QVERIFY(!storedPassword(stored).isEmpty()); // the account keeps its name as it was written
+    }
+
+    // Two accounts whose names differ only in those forms: each password
+    // reaches its own account whichever form is typed; where both accounts
+    // take the same password, the one written exactly as typed wins.
+    void twoAccountsDifferingOnlyInForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("account");
+        const QString arabic = QStringLiteral("علي");
+        const QString persian = QStringLiteral("علی");
+        QTest::newRow("own form, own password") << persian << QStringLiteral("p2") << persian;
+        QTest::newRow("other form's password reaches the other account") << persian << QStringLiteral("p1") << arabic;
+        QTest::newRow("Arabic form typed, Persian account's password") << arabic << QStringLiteral("p2") << persian;
+        QTest::newRow("same password, Persian form typed") << QStringLiteral("کاوه") << QStringLiteral("same")
+                                                           << QStringLiteral("کاوه");
+        QTest::newRow("same password, Arabic form typed") << QStringLiteral("كاوه") << QStringLiteral("same")
+                                                          << QStringLiteral("كاوه");
+    }
+
+    void twoAccountsDifferingOnlyInForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(QString, account);
+        // Written in the order that puts the other form first.
+        addAccount(QStringLiteral("علي"), QStringLiteral("p1"));
+        addAccount(QStringLiteral("علی"), QStringLiteral("p2"));
+        addAccount(QStringLiteral("كاوه"), QStringLiteral("same"));
+        addAccount(QStringLiteral("کاوه"), QStringLiteral("same"));
+        auto ws = workstation();
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        QCOMPARE(int(login.logIn(typed, password).outcome), int(Login::Outcome::Accepted));
+        QCOMPARE(ws->user().name(), account);
+        int id = -1;
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("SELECT \"ID\" FROM user_pas WHERE \"user name\" = ?"), {account},
+                          [&](const QSqlQuery &q) { id = q.value(0).toInt(); })
+                    .ok());
+        QCOMPARE(ws->user().accountId(), id);
+        // Only the account that logged in had its plain-text password replaced.
+        for (const QString &name : {QStringLiteral("علي"), QStringLiteral("علی"), QStringLiteral("كاوه"), QStringLiteral("کاوه")})
+            QCOMPARE(PasswordHash::isHash(storedPassword(name)), name == account);
+    }
+
+    void maintenanceNameInEitherForm()
+    {
+        SiteSettings settings;
+        settings.setValue(SiteSettings::kMaintenanceName, QStringLiteral("نگهبان كل"));
+        settings.setValue(SiteSettings::kOverridePassword, kOverride);
+        QString why;
+        auto station = TestWorkstation::create(*m_t, m_clock, m_messages, settings, &why);
+        QVERIFY2(station, qPrintable(why));
+        Login login(station->ws());
+        QVERIFY(login.open().ok());
+        QVERIFY(login.isKnownName(QStringLiteral("نگهبان کل")));
+        QCOMPARE(int(login.logIn(QStringLiteral("نگهبان کل"), kOverride).outcome), int(Login::Outcome::Accepted));
+        QVERIFY(station->ws().user().isMaintenance());
+        QCOMPARE(sessions(), QStringList{QStringLiteral("مدير سيستم||1394/02/05")});
+    }
+
     void failedSessionWriteLeavesNothingHalfDone()
     {
         addAccount(QStringLiteral("reza"), QStringLiteral("1234"));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -307,6 +308,34 @@ private Q_SLOTS:
         window.hide();
         window.show();
         QCOMPARE(menu.openCategory(), -1);
+    }
+
+    // Every header and command shows its whole caption, and opening a
+    // group neither widens the menu nor scrolls it sideways.
+    void menuCaptionsFit()
+    {
+        setUpSite();
+        logIn(kClerk, false);
+        MainWindow window(*m_ws);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CategoryMenu &menu = window.categoryMenu();
+        const int width = menu.width();
+        for (int c = 0; c < menu.categoryCount(); ++c) {
+            QTest::mouseClick(menu.header(c), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCOMPARE(menu.width(), width);
+            QCOMPARE(menu.horizontalScrollBar()->value(), 0);
+            QVERIFY(menu.header(c)->width() >= menu.header(c)->sizeHint().width());
+            for (QPushButton *button : menu.findChildren<QPushButton *>()) {
+                if (!button->isVisible())
+                    continue;
+                const QFontMetrics metrics(button->font());
+                QVERIFY2(button->contentsRect().width() >= metrics.horizontalAdvance(button->text()),
+                         qPrintable(button->text()));
+                QVERIFY2(button->geometry().right() <= menu.viewport()->width(), qPrintable(button->text()));
+            }
+        }
     }
 
     void newUserHidesTheWindowAndPollingPauses()
