@@ -119,6 +119,8 @@ private:
     void applySessionSettings();
     // The limit applied to the session's own waits (lock and statement timeouts).
     void applyTimeouts();
+    // A server session in the workstation's time zone (see databaseopen.cpp).
+    void applyLocalZone();
     // Arms the watchdog around one call into the driver that may wait on
     // the server; disarmWatch() tells whether the wait had to be cut off.
     void armWatch();

@@ -2,9 +2,15 @@
 #include "statementwatchdog.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <cstdlib>
 
 // Making the connection: the driver and its settings for each engine, the
 // session's own settings, and connecting again after a loss.
@@ -203,6 +209,38 @@ void Database::applyTimeouts()
     }
 }
 
+// The driver binds a date-time with its zone (PostgreSQL's sends it as UTC),
+// and the server turns it into the wall time of the session's zone for a
+// column without one, as the program's are. A session in the server's own
+// zone would store the server's wall time; in the workstation's zone it
+// stores the workstation's, as SQLite and SQL Server do and as the screens
+// show it. The zone by name where the server knows it, else the offset now.
+void Database::applyLocalZone()
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9/_+-]+$"));
+    const QString id = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    QSqlQuery q(handle());
+    bool cut = false;
+    bool set = false;
+    driverCall(Call::Write, [&] {
+        if (safe.match(id).hasMatch())
+            set = q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(id));
+        if (!set) {
+            const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+            set = q.exec(QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+                             .arg(minutes < 0 ? u'-' : u'+')
+                             .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0')));
+        }
+        q.finish();
+        return set;
+    }, &cut);
+    if (cut) {
+        q = QSqlQuery();
+        (void)cutOff();
+    }
+}
+
 void Database::applySessionSettings()
 {
     QSqlDatabase db = handle();
@@ -211,6 +249,11 @@ void Database::applySessionSettings()
     applyTimeouts();
     if (m_lost)
         return;
+    if (m_dialect->kind() == Dialect::Kind::PostgreSql) {
+        applyLocalZone();
+        if (m_lost)
+            return;
+    }
     if (m_dialect->kind() == Dialect::Kind::Sqlite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));

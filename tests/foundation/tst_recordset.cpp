@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "testdatabase.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 // Reading and writing through record sets, on every engine the run offers.
@@ -427,6 +428,36 @@ private Q_SLOTS:
         RecordSet org(m_t->db(), QStringLiteral("masolin"));
         QVERIFY(org.open().ok());
         QCOMPARE(org.value(QStringLiteral("image")).toByteArray(), logo);
+    }
+
+    // A date-time is stored as the workstation's wall time on every engine,
+    // whatever zone the server keeps for its sessions (here one 14 hours
+    // ahead of any workstation's), and reads back as it was written.
+    void dateTimeIsTheWorkstationsWallTime()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const bool server = engine == u"postgresql";
+        if (server) {
+            const QString name = m_t->connection().value(QStringLiteral("Initial Catalog"));
+            QVERIFY(m_t->db().exec(QStringLiteral("ALTER DATABASE %1 SET timezone TO 'Pacific/Kiritimati'").arg(name)).ok());
+        }
+        auto db = m_t->connectAgain(); // a session made with the server's zone
+        QVERIFY(db);
+        const QDateTime written(QDate(2026, 12, 13), QTime(20, 1, 20));
+        RecordSet rs(*db, QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        QVERIFY(rs.append().ok());
+        QVERIFY(rs.setValue(QStringLiteral("time_sabt"), written).ok());
+        QVERIFY(rs.post().ok());
+
+        QString stored;
+        const QString sql = server ? QStringLiteral("SELECT to_char(time_sabt, 'YYYY-MM-DD HH24:MI:SS') FROM seporde")
+                                   : QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S', time_sabt) FROM seporde");
+        QVERIFY(m_t->db().exec(sql, {}, [&](const QSqlQuery &q) { stored = q.value(0).toString(); }).ok());
+        QCOMPARE(stored, QStringLiteral("2026-12-13 20:01:20"));
+        RecordSet again(*db, QStringLiteral("seporde"));
+        QVERIFY(again.open().ok());
+        QCOMPARE(again.value(QStringLiteral("time_sabt")).toDateTime(), written);
     }
 
     // Rows written by other programs, as the engine stores them, read back as
