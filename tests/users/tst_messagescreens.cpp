@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -147,6 +149,38 @@ private Q_SLOTS:
         QVERIFY(!box.isVisible());
         QCOMPARE(reply.count(), 1);
         QVERIFY(m_messages.shown.isEmpty());
+    }
+
+    // A message that arrives while a modal screen is open comes above it and
+    // takes the keyboard and mouse until it is closed; the screen then has them back.
+    void messageOverAModalScreen()
+    {
+        MainWindow window(ws());
+        NewMessageBox box;
+        MessageNotifier notifier(ws(), box);
+        connect(&window, &MainWindow::pollMessages, &notifier, &MessageNotifier::poll);
+        window.show();
+        QDialog modal(&window);
+        modal.setWindowModality(Qt::ApplicationModal);
+        QWidget *onTop = nullptr;
+        QTimer::singleShot(0, &modal, [&] {
+            addMessage(QStringLiteral("ali"), QStringLiteral("y"), QStringLiteral("over"));
+            QTRY_VERIFY(box.isVisible());
+            onTop = QApplication::activeModalWidget();
+            box.backButton()->click();
+            QTRY_COMPARE(QApplication::activeModalWidget(), &modal);
+            modal.accept();
+        });
+        QTimer::singleShot(10000, &modal, &QDialog::reject); // a failed check above must not hang the run
+        modal.exec();
+        QCOMPARE(onTop, &box);
+        QCOMPARE(box.messageText(), QStringLiteral("over"));
+
+        // Without a modal screen open the box takes nothing over.
+        addMessage(QStringLiteral("ali"), QStringLiteral("y"), QStringLiteral("plain"));
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(box.windowModality(), Qt::NonModal);
+        box.backButton()->click();
     }
 
     void silentMessageShowsNoWindow()

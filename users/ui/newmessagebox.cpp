@@ -2,6 +2,7 @@
 
 #include "shell.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,6 +71,11 @@ void NewMessageBox::showMessage(const MessagePoll::Message &message)
     m_text->setText(message.text);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Over a screen that holds the keyboard and the mouse (a modal one, as
+    // the network users' list), the box takes them over until it closes,
+    // so that it is seen and answered there, not left behind it.
+    if (!isVisible())
+        setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
     show();
     raise();
     activateWindow();
