@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using P = OrganisationProfile;
 
 ProfileScreen::ProfileScreen(Workstation &workstation, QWidget *parent)
@@ -23,6 +25,9 @@ ProfileScreen::ProfileScreen(Workstation &workstation, QWidget *parent)
     setWindowTitle(P::kTitle);
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
+    // A box that takes no typing looks it: greyed, its text still readable.
+    setStyleSheet(QStringLiteral("QLineEdit:read-only { background-color: rgb(232, 232, 232); color: rgb(70, 70, 70); }"
+                                 "QLineEdit:!read-only { background-color: white; border: 1px solid rgb(90, 140, 210); }"));
 
     auto *names = new QVBoxLayout;
     names->addWidget(addBox(QStringLiteral("nam_dasgah1"), this));
@@ -148,8 +153,15 @@ void ProfileScreen::paintLocks()
 
 void ProfileScreen::showValues()
 {
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
-        it.value()->setText(m_profile.text(it.key()));
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        QLineEdit *box = it.value();
+        box->setText(m_profile.text(it.key()));
+        // Wide enough for what it holds: an official's title is never cut.
+        const QMargins margins = box->textMargins() + box->contentsMargins();
+        const int needed = box->fontMetrics().horizontalAdvance(box->text()) + margins.left() + margins.right() + 16;
+        box->setMinimumWidth(std::max(kNarrowBoxWidth, needed));
+    }
+    adjustSize();
 }
 
 void ProfileScreen::showLogo()

@@ -43,6 +43,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The narrowest a box is; wider when what it holds needs it.
+    static constexpr int kNarrowBoxWidth = 60;
     QLineEdit *addBox(const QString &field, QWidget *parent);
     void paintLocks();
     void showValues();

@@ -130,6 +130,37 @@ private Q_SLOTS:
         });
     }
 
+    // The officials' titles show whole, and a locked box looks other than
+    // an open one (its background), also for the same box once opened.
+    void titlesShowWholeAndLocksShow()
+    {
+        const QString title = QStringLiteral("معاون هماهنگي امور اداري و مالي استانداري خراسان جنوبي");
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("INSERT INTO masolin (modirkol2, zihsab2, masol2) VALUES (?, ?, ?)"),
+                          {title, title, QStringLiteral("حسابداري")})
+                    .ok());
+        ProfileScreen screen(m_office->ws());
+        drive(screen, [&] {
+            for (const char *field : {"modirkol2", "zihsab2", "masol2"}) {
+                QLineEdit *box = screen.box(QString::fromLatin1(field));
+                const int needed = box->fontMetrics().horizontalAdvance(box->text());
+                QVERIFY2(box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() >= needed,
+                         field);
+            }
+            auto background = [&](const char *field) {
+                QLineEdit *box = screen.box(QString::fromLatin1(field));
+                return box->grab().toImage().pixelColor(4, box->height() / 2);
+            };
+            const QColor locked = background("zihsab1");
+            QTest::keyClick(&screen, Qt::Key_F6);
+            QVERIFY(!screen.box(QStringLiteral("zihsab1"))->isReadOnly());
+            QVERIFY2(background("zihsab1") != locked, qPrintable(locked.name()));
+            // Still locked while editing: looks as before.
+            QCOMPARE(background("nam_dasgah1"), locked);
+            QTest::keyClick(&screen, Qt::Key_Escape);
+        });
+    }
+
     void editSaveReachesTheOrganisation()
     {
         ProfileScreen screen(m_office->ws());
