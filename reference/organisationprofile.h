@@ -64,6 +64,8 @@ public:
     static const QStringList &editFields();
     // Opened only by the settings password.
     static const QStringList &settingsFields();
+    // The caption of an editable field (as its box is labelled), or the field's name.
+    static QString captionOf(const QString &field);
 
     explicit OrganisationProfile(Workstation &workstation);
 
@@ -105,7 +107,6 @@ public:
 
 private:
     Status ensureEditing();
-    static QString captionOf(const QString &field);
 
     Workstation &m_ws;
     std::unique_ptr<RecordSet> m_rows;

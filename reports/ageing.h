@@ -4,6 +4,7 @@
 #include "reportpages.h"
 #include "status.h"
 
+#include <QColor>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -143,6 +144,22 @@ public:
     // Twelve groups of two bars (received, refunded), Farvardin at the
     // right, drawn as report operations on a page of the given size (mm).
     static ReportPage chartPage(const Months &months, int fiscalYear, QSizeF pageSize);
+
+    // The chart's bar colours, on paper and on the screen alike.
+    static constexpr QRgb kReceivedColour = qRgb(46, 104, 180);
+    static constexpr QRgb kRefundedColour = qRgb(230, 140, 40);
+    // The chart's value axis, on paper and on the screen alike: whole
+    // steps of 1, 2 or 5 times a power of ten, from 0 up to the first
+    // tick at or above the largest figure; 0 to 1 when there is none.
+    struct Axis
+    {
+        qint64 step = 1;
+        int ticks = 1;
+        qint64 top() const { return step * ticks; }
+        // "0", then each tick's figure grouped by thousands.
+        QStringList labels() const;
+    };
+    static Axis axisFor(const Months &months);
 
 private:
     Status compute(Database &db);

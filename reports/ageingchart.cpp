@@ -44,6 +44,27 @@ QImage solid(QRgb colour, double widthMm, double heightMm)
 
 } // namespace
 
+AgeingReport::Axis AgeingReport::axisFor(const Months &months)
+{
+    qint64 max = 0;
+    for (const Month &m : months)
+        max = std::max({max, m.received, m.refunded});
+    constexpr int kSteps = 5;
+    Axis axis;
+    axis.step = niceStep(std::max<qint64>(max, 1), kSteps);
+    while (axis.ticks < kSteps * 2 && axis.step * axis.ticks < max)
+        ++axis.ticks;
+    return axis;
+}
+
+QStringList AgeingReport::Axis::labels() const
+{
+    QStringList out{QStringLiteral("0")};
+    for (int t = 1; t <= ticks; ++t)
+        out << Amount::format(step * t);
+    return out;
+}
+
 ReportPage AgeingReport::chartPage(const Months &months, int fiscalYear, QSizeF pageSize)
 {
     ReportPage page;
@@ -51,8 +72,8 @@ ReportPage AgeingReport::chartPage(const Months &months, int fiscalYear, QSizeF 
     const TextStyle caption = TextStyle::named(QStringLiteral("caption")).value_or(TextStyle{});
     TextStyle number = TextStyle::named(QStringLiteral("number")).value_or(TextStyle{});
     number.px = 11;
-    const QRgb receivedColour = qRgb(46, 104, 180);
-    const QRgb refundedColour = qRgb(230, 140, 40);
+    const QRgb receivedColour = kReceivedColour;
+    const QRgb refundedColour = kRefundedColour;
 
     auto text = [&](const QRectF &box, const QString &t, const TextStyle &style, Qt::Alignment align,
                     const QString &name = QString()) {
@@ -101,21 +122,15 @@ ReportPage AgeingReport::chartPage(const Months &months, int fiscalYear, QSizeF 
     text(QRectF(width - margin - 82, legendY, 32, 7), kRefunded, caption, Qt::AlignRight, QStringLiteral("legend"));
 
     const QRectF plot(margin + 32, legendY + 14, width - 2 * margin - 34, height - legendY - 14 - margin - 14);
-    qint64 max = 0;
-    for (const Month &m : months)
-        max = std::max({max, m.received, m.refunded});
-    constexpr int kSteps = 5;
-    const qint64 step = niceStep(std::max<qint64>(max, 1), kSteps);
-    int ticks = 1;
-    while (ticks < kSteps * 2 && step * ticks < max)
-        ++ticks;
-    const double top = double(step) * ticks;
+    const Axis axis = axisFor(months);
+    const int ticks = axis.ticks;
+    const double top = double(axis.top());
+    const QStringList labels = axis.labels();
 
     for (int t = 0; t <= ticks; ++t) {
         const double y = plot.bottom() - plot.height() * t / ticks;
         line(QPointF(plot.left(), y), QPointF(plot.right(), y), t == 0 ? 0.3 : 0.05);
-        text(QRectF(margin, y - 3.5, 30, 7), t == 0 ? QStringLiteral("0") : Amount::format(step * t), number,
-             Qt::AlignRight, QStringLiteral("axis"));
+        text(QRectF(margin, y - 3.5, 30, 7), labels[t], number, Qt::AlignRight, QStringLiteral("axis"));
     }
     line(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()), 0.3);
 

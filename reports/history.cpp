@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "audit.h"
+#include "historycaptions.h"
 #include "historytexts.h"
 #include "placeholder.h"
 #include "reportbook.h"
@@ -89,7 +90,7 @@ Status ChangeHistory::check(const Criteria &c)
     // Date strings of one width compare as their dates do.
     if (!c.fromDate.isEmpty() && !c.toDate.isEmpty() && c.fromDate > c.toDate)
         return Status::failure(kFromAfterTo);
-    if (!c.table.isEmpty() && !Auditor::audits(c.table))
+    if (!c.table.isEmpty() && HistoryCaptions::auditedTable(c.table).isEmpty())
         return Status::failure(kBadTable.arg(c.table));
     if (c.hasRow() && !Auditor::audits(c.rowTable))
         return Status::failure(kBadTable.arg(c.rowTable));
@@ -128,7 +129,7 @@ QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
     if (!c.user.isEmpty())
         require(log("user") + QStringLiteral(" = ?"), c.user);
     if (!c.table.isEmpty())
-        require(log("table_name") + QStringLiteral(" = ?"), c.table);
+        require(log("table_name") + QStringLiteral(" = ?"), HistoryCaptions::auditedTable(c.table));
     if (!c.contract.isEmpty())
         require(log("contract") + QStringLiteral(" = ?"), c.contract);
     if (c.hasRow()) {
@@ -153,37 +154,67 @@ Status ChangeHistory::open(const Criteria &criteria)
     const QString sql = selectSql(criteria, &binds);
     // One grid row per changed field; a change without fields keeps one row.
     QList<QList<QVariant>> grid;
+    QList<QList<QVariant>> shownGrid;
     const Status read = m_ws.db().exec(sql, binds, [&](const QSqlQuery &q) {
         const QString action = q.value(8).toString();
         const QList<QVariant> change{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
                                      actionText(action), q.value(6)};
+        const QString table = q.value(4).toString();
         const QList<Auditor::FieldChange> fields = Auditor::decode(q.value(9).toString());
         for (qsizetype i = 0; i < std::max<qsizetype>(fields.size(), 1); ++i) {
-            QList<QVariant> row = change;
-            if (i < fields.size())
-                row << fields[i].field << fields[i].oldValue << fields[i].newValue;
-            else
-                row << QString() << QString() << QString();
-            row << q.value(7) << int(i) << action;
-            grid << std::move(row);
+            const Auditor::FieldChange stored = i < fields.size() ? fields[i] : Auditor::FieldChange{};
+            const Auditor::FieldChange read = shown(table, stored);
+            const QList<QVariant> tail{q.value(7), int(i), action};
+            grid << (change + QList<QVariant>{stored.field, stored.oldValue, stored.newValue} + tail);
+            QList<QVariant> shownRow = change;
+            shownRow[4] = HistoryCaptions::table(table);
+            shownGrid << (shownRow + QList<QVariant>{read.field, read.oldValue, read.newValue} + tail);
         }
     });
     if (!read.ok())
         return read;
-    auto rows = std::make_unique<RecordSet>(RecordSet::inMemory(m_ws.db(), rowDef()));
-    rows->setRows(std::move(grid));
-    if (Status st = rows->open(); !st.ok())
+    auto made = [this](QList<QList<QVariant>> cells, std::unique_ptr<RecordSet> *out) {
+        auto rows = std::make_unique<RecordSet>(RecordSet::inMemory(m_ws.db(), rowDef()));
+        rows->setRows(std::move(cells));
+        if (Status st = rows->open(); !st.ok())
+            return st;
+        rows->first();
+        *out = std::move(rows);
+        return Status::success();
+    };
+    std::unique_ptr<RecordSet> rows;
+    std::unique_ptr<RecordSet> shownRows;
+    if (Status st = made(std::move(grid), &rows); !st.ok())
         return st;
-    rows->first();
+    if (Status st = made(std::move(shownGrid), &shownRows); !st.ok())
+        return st;
     m_rows = std::move(rows);
+    m_shown = std::move(shownRows);
     m_criteria = criteria;
     return Status::success();
+}
+
+Auditor::FieldChange ChangeHistory::shown(const QString &table, const Auditor::FieldChange &change)
+{
+    Auditor::FieldChange out{HistoryCaptions::field(table, change.field), change.oldValue, change.newValue};
+    if (!Auditor::isHidden(table, change.field))
+        return out;
+    const bool oldHidden = change.oldValue == Auditor::kHidden;
+    const bool newHidden = change.newValue == Auditor::kHidden;
+    if (newHidden || (oldHidden && change.newValue.isEmpty())) {
+        // Set, changed or removed with its row: said once, where the row's other values stand.
+        out.oldValue = newHidden ? QString() : kPasswordChanged;
+        out.newValue = newHidden ? kPasswordChanged : QString();
+    }
+    return out;
 }
 
 void ChangeHistory::close()
 {
     if (m_rows)
         m_rows->close();
+    if (m_shown)
+        m_shown->close();
 }
 
 RecordSet &ChangeHistory::rows()
@@ -193,22 +224,30 @@ RecordSet &ChangeHistory::rows()
     return *m_rows;
 }
 
+RecordSet &ChangeHistory::shownRows()
+{
+    if (!m_shown)
+        m_shown = std::make_unique<RecordSet>(RecordSet::query(m_ws.db(), rowDef(), QString()));
+    return *m_shown;
+}
+
 QString ChangeHistory::heading() const
 {
     const Criteria &c = m_criteria;
-    QStringList parts{kReportHeading};
+    // The boxes' labels, not this class's column names of the same names.
+    QStringList parts{HistoryTexts::kReportHeading};
     if (c.hasRow())
-        parts << kRowPrefix.arg(c.rowId).arg(c.rowTable);
+        parts << HistoryTexts::kRowPrefix.arg(c.rowId).arg(HistoryCaptions::table(c.rowTable));
     if (!c.fromDate.isEmpty())
-        parts << kFrom + u' ' + c.fromDate;
+        parts << HistoryTexts::kFrom + u' ' + c.fromDate;
     if (!c.toDate.isEmpty())
-        parts << kTo + u' ' + c.toDate;
+        parts << HistoryTexts::kTo + u' ' + c.toDate;
     if (!c.user.isEmpty())
-        parts << kUser + u' ' + c.user;
+        parts << HistoryTexts::kUser + u' ' + c.user;
     if (!c.table.isEmpty())
-        parts << kTable + u' ' + c.table;
+        parts << HistoryTexts::kTable + u' ' + HistoryCaptions::table(HistoryCaptions::auditedTable(c.table));
     if (!c.contract.isEmpty())
-        parts << kContract + u' ' + c.contract;
+        parts << HistoryTexts::kContract + u' ' + c.contract;
     return parts.join(QStringLiteral(" - "));
 }
 
@@ -219,5 +258,5 @@ Status ChangeHistory::layout(ReportBook &book, ReportPages *out)
         return st;
     const Organisation &org = m_ws.organisation();
     const FieldLookup organisation = [&org](const QString &field) { return org.value(field); };
-    return book.layout(kTemplate, rows(), organisation, out);
+    return book.layout(kTemplate, shownRows(), organisation, out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit.h"
 #include "recordset.h"
 #include "status.h"
 
@@ -17,6 +18,11 @@ struct ReportPages;
 // delete of an empty row, still has its one row), oldest first. Criteria
 // go to the database as bound values only. audit_log has no index beside
 // its key (a save stays cheap), so each reading scans it.
+//
+// rows() holds what is stored: table and field names, hidden values as
+// their marker; the tool prints these. shownRows() holds the same rows as a
+// user reads them on the screen and on paper: tables and fields by their
+// screens' captions (HistoryCaptions), a changed password once.
 class ChangeHistory
 {
 public:
@@ -25,7 +31,7 @@ public:
         QString fromDate; // Jalali yyyy/mm/dd, inclusive; empty: no lower bound
         QString toDate;   // inclusive; empty: no upper bound
         QString user;     // exact
-        QString table;    // one of Auditor::auditedTables(); empty: all
+        QString table;    // an audited table, by its name or its caption; empty: all
         QString contract; // exact
         // One row's history: both set, or rowId < 0 for none.
         QString rowTable;
@@ -76,6 +82,12 @@ public:
 
     // The rows read last; a closed, empty record set before the first open().
     RecordSet &rows();
+    // The same rows as shown, in the same order and columns.
+    RecordSet &shownRows();
+    // How a changed field reads: its caption and its two values, a hidden
+    // value's markers as one "changed" in the new value (the old when the
+    // row was deleted).
+    static Auditor::FieldChange shown(const QString &table, const Auditor::FieldChange &change);
 
     // The printed list over the rows read last, with the criteria in its heading.
     Status layout(ReportBook &book, ReportPages *out);
@@ -87,4 +99,5 @@ private:
     Workstation &m_ws;
     Criteria m_criteria;
     std::unique_ptr<RecordSet> m_rows;
+    std::unique_ptr<RecordSet> m_shown;
 };

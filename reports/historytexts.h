@@ -17,6 +17,9 @@ inline const QString kBadDate =
     QStringLiteral("«%1» تاريخ درستي نيست (%2)؛ تاريخ را به صورت سال/ماه/روز مانند 1395/02/05 بنويسيد");
 inline const QString kBadTable = QStringLiteral("جدول «%1» تاريخچه تغييرات ندارد");
 
+// A hidden value (a password) changed: shown once, in place of its two hidden values.
+inline const QString kPasswordChanged = QStringLiteral("رمز تغيير كرد");
+
 // Actions as they are shown.
 inline const QString kInsert = QStringLiteral("ثبت");
 inline const QString kUpdate = QStringLiteral("ويرايش");
@@ -39,7 +42,8 @@ inline const QString kColTime = QStringLiteral("ساعت");
 inline const QString kColUser = QStringLiteral("كاربر");
 inline const QString kColComputer = QStringLiteral("رايانه");
 inline const QString kColTable = QStringLiteral("جدول");
-inline const QString kColRow = QStringLiteral("رديف");
+// The changed row's ID, named as the printed list names it (its "رديف" is the line number).
+inline const QString kColRecord = QStringLiteral("رکورد");
 inline const QString kColAction = QStringLiteral("عمل");
 inline const QString kColContract = QStringLiteral("قرارداد");
 inline const QString kColField = QStringLiteral("فيلد");

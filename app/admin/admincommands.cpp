@@ -3,6 +3,7 @@
 #include "ageingcommand.h"
 #include "audit.h"
 #include "clock.h"
+#include "copycommand.h"
 #include "database.h"
 #include "demodata.h"
 #include "depositprintout.h"
@@ -18,6 +19,7 @@
 #include "safefile.h"
 #include "schemaupgrade.h"
 #include "unknownargument.h"
+#include "commandexit.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -56,6 +58,9 @@ const char *const kUsage =
     "      --out FILE.pdf\n"
     "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
     "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n"
+    "  deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
+    "      (every table, keys and all, into another database of any engine; DEPOSIT_COPY_FROM and\n"
+    "       DEPOSIT_COPY_TO stand for --from and --to)\n"
     "Passwords kept out of the process list, which every user of the computer can read:\n"
     "  --connection-stdin   the connection string is the first line of standard input\n"
     "  --password-stdin     the password of demo is the next line of standard input\n"
@@ -130,18 +135,12 @@ Options parseOptions(const QStringList &args)
     return o;
 }
 
-int fail(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << Qt::endl;
-    return 1;
-}
-
 int openDatabase(const Options &o, Database::OpenMode mode, Database &db, QTextStream &err)
 {
     if (o.connection.isEmpty())
-        return fail(err, QStringLiteral("--connection is required"));
+        return CommandExit::failed(err, QStringLiteral("--connection is required"));
     if (Status st = db.open(mode); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     return 0;
 }
 
@@ -149,7 +148,7 @@ int schema(const Options &o, QTextStream &out, QTextStream &err)
 {
     const auto dialect = Dialect::byName(o.dialect);
     if (!dialect)
-        return fail(err, QStringLiteral("--dialect must be sqlite, postgresql or sqlserver"));
+        return CommandExit::failed(err, QStringLiteral("--dialect must be sqlite, postgresql or sqlserver"));
     out << dialect->schemaScript();
     return 0;
 }
@@ -164,20 +163,20 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
     // transaction: a failure leaves the database as it was.
     Transaction tx(db);
     if (!tx.started().ok())
-        return fail(err, tx.started().message());
+        return CommandExit::failed(err, tx.started().message());
     QList<SchemaUpgrade::Change> changes;
     if (Status st = SchemaUpgrade::pending(db, &changes); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (Status st = SchemaUpgrade::apply(db, changes); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     int created = 0;
     if (Status st = db.createSchema(&created); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     bool upgraded = false;
     if (Status st = Auditor::upgradeStore(db, &upgraded); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (Status st = tx.commit(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     for (const SchemaUpgrade::Change &change : std::as_const(changes))
         out << change.describe() << Qt::endl;
     if (created > 0)
@@ -192,15 +191,15 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
 int backup(const Options &o, QTextStream &out, QTextStream &err)
 {
     if (o.out.isEmpty())
-        return fail(err, QStringLiteral("--out is required"));
+        return CommandExit::failed(err, QStringLiteral("--out is required"));
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
         return rc;
     if (db.dialect().kind() != Dialect::Kind::Sqlite)
-        return fail(err, QStringLiteral("backup works on the embedded (SQLite) database only; "
+        return CommandExit::failed(err, QStringLiteral("backup works on the embedded (SQLite) database only; "
                                         "back up a database server with its own tools"));
     if (QFileInfo::exists(o.out))
-        return fail(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
+        return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
     // VACUUM INTO writes a consistent copy while others may keep working. It
     // goes to a temporary file beside the backup, which takes the backup's
     // name only once complete and synced: a full disk leaves nothing behind.
@@ -209,15 +208,15 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
     copy.setNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     if (Status st = copy.open(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {copy.handOverTemporary()}); !st.ok())
-        return fail(err, SafeFile::failedText(o.out, st.message()));
+        return CommandExit::failed(err, SafeFile::failedText(o.out, st.message()));
     if (Status st = copy.adoptTemporary(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (QFileInfo::exists(o.out)) // made by someone else meanwhile
-        return fail(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
+        return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
     if (Status st = copy.commit(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     out << "Backup written to " << o.out << "." << Qt::endl;
     return 0;
 }
@@ -225,20 +224,20 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
 int demo(const Options &o, QTextStream &out, QTextStream &err)
 {
     if (o.password.isEmpty())
-        return fail(err, QStringLiteral("--password is required: the demo users log in with it"));
+        return CommandExit::failed(err, QStringLiteral("--password is required: the demo users log in with it"));
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::CreateFile, db, err))
         return rc;
     int created = 0;
     if (Status st = db.createSchema(&created); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (created > 0)
         out << "Created " << created << " table(s) in " << db.describe() << "." << Qt::endl;
     const DemoData::Options options{o.password, o.cost == u"minimum" ? PasswordHash::minimum()
                                                                       : PasswordHash::interactive()};
     const SystemClock clock;
     if (Status st = DemoData::load(db, clock, options); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     out << "Demo data loaded into " << db.describe() << ". Log in as "
         << DemoData::userNames().join(QStringLiteral(" or ")) << " with the password you gave." << Qt::endl;
     return 0;
@@ -249,15 +248,15 @@ int demo(const Options &o, QTextStream &out, QTextStream &err)
 int depositReport(const Options &o, QTextStream &out, QTextStream &err)
 {
     if (o.out.isEmpty())
-        return fail(err, QStringLiteral("--out is required"));
+        return CommandExit::failed(err, QStringLiteral("--out is required"));
     if (o.list == u"lines" && (!o.contract || !o.company))
-        return fail(err, QStringLiteral("report lines needs --contract and --company"));
+        return CommandExit::failed(err, QStringLiteral("report lines needs --contract and --company"));
     bool lineOk = false;
     const int line = o.line.toInt(&lineOk);
     if (o.list == u"refund-sheet" && !lineOk)
-        return fail(err, QStringLiteral("report refund-sheet needs --line with the ID of a refund line"));
+        return CommandExit::failed(err, QStringLiteral("report refund-sheet needs --line with the ID of a refund line"));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+        return CommandExit::failed(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
         return rc;
@@ -274,12 +273,12 @@ int depositReport(const Options &o, QTextStream &out, QTextStream &err)
         // The names above the signatures are the site's; this tool has none.
         st = printout.refundSheet(line, o.account, o.bank, RefundSigners{}, &pages, &printed);
         if (st.ok() && !printed)
-            return fail(err, QStringLiteral("line %1 has no date: a refund sheet is made only for a dated line").arg(line));
+            return CommandExit::failed(err, QStringLiteral("line %1 has no date: a refund sheet is made only for a dated line").arg(line));
     }
     if (!st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (Status written = PdfExport::writeFile(pages, ReportFonts::load(), o.out); !written.ok())
-        return fail(err, written.message());
+        return CommandExit::failed(err, written.message());
     out << "Wrote " << pages.count() << " page(s) to " << o.out << "." << Qt::endl;
     return 0;
 }
@@ -295,21 +294,21 @@ int report(const Options &o, QTextStream &out, QTextStream &err)
     else if (o.list == u"types")
         list = ListReport::List::DepositTypes;
     else
-        return fail(err, QStringLiteral("report needs the list to print: companies or types"));
+        return CommandExit::failed(err, QStringLiteral("report needs the list to print: companies or types"));
     if (o.out.isEmpty())
-        return fail(err, QStringLiteral("--out is required"));
+        return CommandExit::failed(err, QStringLiteral("--out is required"));
     // Text is laid out with the font database, which only a GUI application object provides.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+        return CommandExit::failed(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
         return rc;
     ReportBook book;
     ReportPages pages;
     if (Status st = ListReport::layout(book, db, list, &pages); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), o.out); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     out << "Wrote " << pages.count() << " page(s) to " << o.out << "." << Qt::endl;
     return 0;
 }
@@ -366,6 +365,8 @@ int runAdminCommand(const QStringList &given, QTextStream &out, QTextStream &err
         return runHistoryCommand(arguments, out, err);
     if (isAgeingCommand(arguments))
         return runAgeingCommand(arguments, out, err);
+    if (isCopyCommand(arguments))
+        return runCopyCommand(arguments, out, err);
     const Options o = parseOptions(arguments);
     if (!o.error.isEmpty()) {
         err << "deposit-admin: " << o.error << "\n" << kUsage;

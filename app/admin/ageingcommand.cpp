@@ -7,23 +7,12 @@
 #include "reportfonts.h"
 #include "reportpages.h"
 #include "unknownargument.h"
+#include "commandexit.h"
 
 #include <QGuiApplication>
 #include <QHash>
 
 namespace {
-
-int fail(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << Qt::endl;
-    return 1;
-}
-
-int usageError(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << "\n" << ageingUsage();
-    return 2;
-}
 
 } // namespace
 
@@ -44,46 +33,46 @@ int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream
                                       QStringLiteral("dormant-years"), QStringLiteral("connection"),
                                       QStringLiteral("out")};
     if (!isAgeingCommand(arguments))
-        return usageError(err, QStringLiteral("not the ageing report"));
+        return CommandExit::usage(err, QStringLiteral("not the ageing report"), ageingUsage());
     QHash<QString, QString> options;
     for (int i = 2; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
         if (!known.contains(name))
-            return usageError(err, describeUnknownArgument(a));
+            return CommandExit::usage(err, describeUnknownArgument(a), ageingUsage());
         if (i + 1 >= arguments.size())
-            return usageError(err, QStringLiteral("%1 needs a value").arg(a));
+            return CommandExit::usage(err, QStringLiteral("%1 needs a value").arg(a), ageingUsage());
         if (options.contains(name))
-            return usageError(err, QStringLiteral("%1 is given twice").arg(a));
+            return CommandExit::usage(err, QStringLiteral("%1 is given twice").arg(a), ageingUsage());
         options.insert(name, arguments[++i]);
     }
     for (const char *required : {"connection", "out"}) {
         if (options.value(QString::fromLatin1(required)).isEmpty())
-            return usageError(err, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)));
+            return CommandExit::usage(err, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)), ageingUsage());
     }
     // Text is laid out with the font database, which only a GUI application object provides.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+        return CommandExit::failed(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
 
     AdminStation station(options.value(QStringLiteral("connection")), err);
     if (Status st = station.connect(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     AgeingReport report(station.ws());
     report.setBudgetKind(options.value(QStringLiteral("kind")));
     report.setCompany(options.value(QStringLiteral("company")));
     if (options.contains(QStringLiteral("dormant-years"))) {
         if (Status st = report.setDormantYears(options.value(QStringLiteral("dormant-years"))); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
     }
     if (Status st = report.run(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     ReportBook book;
     ReportPages pages;
     if (Status st = report.layout(book, &pages); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     const QString path = options.value(QStringLiteral("out"));
     if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), path); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     out << "Wrote " << pages.count() << " page(s) to " << path << " (" << report.contractCount()
         << " contract(s), " << report.rows().size() << " row(s))." << Qt::endl;
     return 0;

@@ -3,6 +3,7 @@
 #include "adminstation.h"
 #include "history.h"
 #include "unknownargument.h"
+#include "commandexit.h"
 
 #include <QHash>
 
@@ -11,19 +12,6 @@ namespace {
 const QString kUsage = QStringLiteral(
     "usage: deposit-admin history [--contract G] [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--table T] [--user U] "
     "--connection \"<connection string>\"\n");
-
-int usageError(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << "\n" << kUsage;
-    err.flush();
-    return 2;
-}
-
-int fail(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << Qt::endl;
-    return 1;
-}
 
 QString cell(const QVariant &value)
 {
@@ -51,15 +39,15 @@ int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStrea
         const QString &a = arguments[i];
         const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
         if (!options.contains(name))
-            return usageError(err, describeUnknownArgument(a));
+            return CommandExit::usage(err, describeUnknownArgument(a), kUsage);
         if (i + 1 >= arguments.size())
-            return usageError(err, QStringLiteral("%1 needs a value").arg(a));
+            return CommandExit::usage(err, QStringLiteral("%1 needs a value").arg(a), kUsage);
         if (values.contains(name))
-            return usageError(err, QStringLiteral("%1 is given twice").arg(a));
+            return CommandExit::usage(err, QStringLiteral("%1 is given twice").arg(a), kUsage);
         values.insert(name, arguments[i + 1]);
     }
     if (values.value(QStringLiteral("connection")).isEmpty())
-        return usageError(err, QStringLiteral("--connection is required"));
+        return CommandExit::usage(err, QStringLiteral("--connection is required"), kUsage);
 
     ChangeHistory::Criteria c;
     c.contract = values.value(QStringLiteral("contract"));
@@ -68,15 +56,15 @@ int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStrea
     c.table = values.value(QStringLiteral("table"));
     c.user = values.value(QStringLiteral("user"));
     if (Status st = ChangeHistory::check(c); !st.ok())
-        return usageError(err, st.message());
+        return CommandExit::usage(err, st.message(), kUsage);
 
     // The tool is run by whoever administers the server: no log-in, no rights check.
     AdminStation station(values.value(QStringLiteral("connection")), err);
     if (Status st = station.connect(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     ChangeHistory history(station.ws());
     if (Status st = history.open(c); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
 
     const QStringList columns{ChangeHistory::kDate,     ChangeHistory::kTime,     ChangeHistory::kUser,
                               ChangeHistory::kComputer, ChangeHistory::kTable,    ChangeHistory::kRowId,

@@ -12,6 +12,7 @@
 #include "reportpages.h"
 #include "safefile.h"
 #include "statusreport.h"
+#include "commandexit.h"
 
 #include <QGuiApplication>
 
@@ -24,16 +25,10 @@ public:
     void open(const QString &) override {}
 };
 
-int fail(QTextStream &err, const QString &message)
-{
-    err << "deposit-admin: " << message << Qt::endl;
-    return 1;
-}
-
 int writePdf(const ReportPages &pages, const QString &path, QTextStream &out, QTextStream &err)
 {
     if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), path); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     out << "Wrote " << pages.count() << " page(s) to " << path << "." << Qt::endl;
     return 0;
 }
@@ -46,11 +41,11 @@ int writeLetter(Workstation &ws, const QString &name, const RecordSet &rows,
     ReportBook book;
     for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it) {
         if (Status st = book.setPlaceholder(name, it.key(), it.value()); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
     }
     ReportPages pages;
     if (Status st = book.layout(name, rows, fieldsOf(ws.organisation()), &pages); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     return writePdf(pages, path, out, err);
 }
 
@@ -58,7 +53,7 @@ int search(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
 {
     DepositSearch s(ws);
     if (Status st = s.open(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     Status st;
     if (c.has(QStringLiteral("kind"))) {
         st = s.setKind(c.value(QStringLiteral("kind")));
@@ -85,11 +80,11 @@ int search(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
     if (st.ok() && c.has(QStringLiteral("order")))
         st = s.rows().setOrder(c.value(QStringLiteral("order")));
     if (!st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     ReportBook book;
     ReportPages pages;
     if (Status laid = s.layout(book, &pages); !laid.ok())
-        return fail(err, laid.message());
+        return CommandExit::failed(err, laid.message());
     return writePdf(pages, c.value(QStringLiteral("out")), out, err);
 }
 
@@ -98,12 +93,12 @@ int status(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
     const bool contract = c.what == u"contract-status";
     StatusReport report(ws, contract ? StatusReport::Kind::Contract : StatusReport::Kind::Company);
     if (Status st = report.open(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     report.setText(c.value(contract ? QStringLiteral("contract") : QStringLiteral("company")));
     ReportBook book;
     ReportPages pages;
     if (Status st = report.layout(book, &pages); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     return writePdf(pages, c.value(QStringLiteral("out")), out, err);
 }
 
@@ -112,7 +107,7 @@ int receipt(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStre
     SilentFileOpener opener;
     ReceiptAnnouncement letter(ws, opener);
     if (Status st = letter.open(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     ReceiptAnnouncement::Request request;
     request.kind = c.exporting ? ReceiptAnnouncement::Kind::Spreadsheet : ReceiptAnnouncement::Kind::Paper;
     request.path = c.value(QStringLiteral("path"));
@@ -139,11 +134,11 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
     // complete. Any failure leaves the database and an earlier file as they were.
     Transaction tx(ws.db());
     if (!tx.started().ok())
-        return fail(err, tx.started().message());
+        return CommandExit::failed(err, tx.started().message());
     SilentFileOpener opener;
     RefundRequest request(ws, opener);
     if (Status st = request.open(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     // Ticks the listed lines among those the screen shows, as a user would.
     RecordSet &rows = request.rows();
     const int idColumn = rows.fieldIndex(QStringLiteral("ID"));
@@ -155,13 +150,13 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
                 found = r;
         }
         if (found < 0)
-            return fail(err, QStringLiteral("line %1 is not among the deposit lines the refund screen lists").arg(id));
+            return CommandExit::failed(err, QStringLiteral("line %1 is not among the deposit lines the refund screen lists").arg(id));
         if (Status st = request.setTicked(found, true); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
     }
     QStringList chosen;
     if (Status st = request.addChosen(&chosen); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     RefundRequest::Request r;
     r.kind = c.exporting ? RefundRequest::Kind::Spreadsheet : RefundRequest::Kind::Paper;
     r.path = c.value(QStringLiteral("path"));
@@ -174,24 +169,24 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
         const QHash<QString, Placeholder> placeholders = request.placeholders();
         for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it) {
             if (Status st = book.setPlaceholder(RefundRequest::kTemplate, it.key(), it.value()); !st.ok())
-                return fail(err, st.message());
+                return CommandExit::failed(err, st.message());
         }
         ReportPages pages;
         if (Status st = book.layout(RefundRequest::kTemplate, request.rows(), fieldsOf(ws.organisation()), &pages);
             !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
         request.finishLetter();
         const QString path = c.value(QStringLiteral("out"));
         SafeFile letter(path);
         if (Status st = letter.open(); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
         if (Status st = PdfExport::writeFile(pages, ReportFonts::load(), letter); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
         if (Status st = letter.place(); !st.ok())
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
         if (Status st = tx.commit(); !st.ok()) {
             letter.restore();
-            return fail(err, st.message());
+            return CommandExit::failed(err, st.message());
         }
         letter.confirm();
         out << "Wrote " << pages.count() << " page(s) to " << path << "." << Qt::endl;
@@ -201,7 +196,7 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
         const Status stored = tx.commit();
         request.settleExport(stored.ok());
         if (!stored.ok())
-            return fail(err, stored.message());
+            return CommandExit::failed(err, stored.message());
         out << "Wrote " << request.writtenFile() << "." << Qt::endl;
         return 0;
     }
@@ -229,10 +224,10 @@ int runLetterCommand(const QStringList &arguments, QTextStream &out, QTextStream
     }
     // Text is laid out with the font database, which only a GUI application object provides.
     if (!c.exporting && !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return fail(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
+        return CommandExit::failed(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
     AdminStation station(c.value(QStringLiteral("connection")), err);
     if (Status st = station.connect(); !st.ok())
-        return fail(err, st.message());
+        return CommandExit::failed(err, st.message());
     Workstation &ws = station.ws();
     if (c.what == u"search")
         return search(c, ws, out, err);

@@ -17,6 +17,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 using namespace AgeingTexts;
 
@@ -69,6 +69,8 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
 
     m_receivedSet = new QBarSet(kReceived);
     m_refundedSet = new QBarSet(kRefunded);
+    m_receivedSet->setColor(QColor::fromRgb(AgeingReport::kReceivedColour));
+    m_refundedSet->setColor(QColor::fromRgb(AgeingReport::kRefundedColour));
     auto *series = new QBarSeries;
     series->append(m_receivedSet);
     series->append(m_refundedSet);
@@ -81,8 +83,10 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
     m_months->append(names);
     m_chart->addAxis(m_months, Qt::AlignBottom);
     series->attachAxis(m_months);
-    m_values = new QValueAxis;
-    m_values->setLabelFormat(QStringLiteral("%.0f"));
+    // Labels of the printed chart's ticks (grouped figures) rather than the
+    // axis's own fractions of the range.
+    m_values = new QCategoryAxis;
+    m_values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_chart->addAxis(m_values, Qt::AlignRight);
     series->attachAxis(m_values);
     m_chart->legend()->setAlignment(Qt::AlignTop);
@@ -91,11 +95,12 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
     m_chartView->setRenderHint(QPainter::Antialiasing);
     fillChart();
 
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(gridHolder);
-    splitter->addWidget(m_chartView);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->addWidget(gridHolder);
+    m_splitter->addWidget(m_chartView);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    m_splitter->setChildrenCollapsible(false);
 
     m_path = new ExportPathBox(m_ws.messages(), this);
     m_path->setKind(ExportPathBox::Kind::Spreadsheet);
@@ -114,7 +119,7 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(criteria);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addLayout(bottom);
 
     connect(m_show, &QPushButton::clicked, this, &AgeingScreen::refresh);
@@ -129,6 +134,18 @@ AgeingScreen::~AgeingScreen()
     delete m_grid;
     m_grid = nullptr;
     m_model.reset();
+}
+
+void AgeingScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    // The grid is made by the first reading, so the splitter would size its
+    // place by the totals line alone: three fifths go to the grid from the start.
+    const int height = std::max(m_splitter->height(), 5);
+    m_splitter->setSizes({height * 3 / 5, height - height * 3 / 5});
 }
 
 void AgeingScreen::showReport()
@@ -191,14 +208,19 @@ void AgeingScreen::fillChart()
     const AgeingReport::Months &months = m_report.months();
     m_receivedSet->remove(0, m_receivedSet->count());
     m_refundedSet->remove(0, m_refundedSet->count());
-    qint64 max = 0;
     for (int m = 11; m >= 0; --m) {
         m_receivedSet->append(double(months[m].received));
         m_refundedSet->append(double(months[m].refunded));
-        max = std::max({max, months[m].received, months[m].refunded});
     }
-    m_values->setRange(0, max > 0 ? double(max) : 1.0);
-    m_values->applyNiceNumbers();
+    const AgeingReport::Axis axis = AgeingReport::axisFor(months);
+    for (const QString &label : m_values->categoriesLabels())
+        m_values->remove(label);
+    const QStringList labels = axis.labels();
+    // One category per tick, labelled at its value; "0" is one of no width.
+    m_values->setStartValue(0);
+    for (int t = 0; t <= axis.ticks; ++t)
+        m_values->append(labels[t], double(axis.step * t));
+    m_values->setRange(0, double(axis.top()));
     m_chart->setTitle(m_report.fiscalYear() > 0 ? kChartTitle.arg(m_report.fiscalYear()) : QString());
 }
 

@@ -13,13 +13,14 @@ class ExportPathBox;
 class FileOpener;
 class QBarSet;
 class QBarCategoryAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QValueAxis;
+class QSplitter;
 class RecordSetModel;
 class ReportBook;
 class ReportPreview;
@@ -60,12 +61,19 @@ public:
     // category axis runs right to left from Farvardin).
     QBarSet *receivedSet() const { return m_receivedSet; }
     QBarSet *refundedSet() const { return m_refundedSet; }
+    // The chart's value axis: labels at the printed chart's ticks.
+    QCategoryAxis *valueAxis() const { return m_values; }
+    // The grid (with the totals) above, the chart below.
+    QSplitter *splitter() const { return m_splitter; }
 
 public Q_SLOTS:
     // Reads the boxes and computes; a failure is shown and the grid keeps what it had.
     bool refresh();
     void print();
     void exportFile();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fillChart();
@@ -94,5 +102,7 @@ private:
     QBarSet *m_receivedSet;
     QBarSet *m_refundedSet;
     QBarCategoryAxis *m_months;
-    QValueAxis *m_values;
+    QCategoryAxis *m_values;
+    QSplitter *m_splitter;
+    bool m_shownBefore = false;
 };

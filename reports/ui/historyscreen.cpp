@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "datebox.h"
+#include "historycaptions.h"
 #include "historytexts.h"
 #include "messages.h"
 #include "persiancalendar.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 using namespace HistoryTexts;
 
@@ -43,9 +46,13 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     m_from = new DateBox(m_ws.messages(), fiscalYear, today, this);
     m_to = new DateBox(m_ws.messages(), fiscalYear, today, this);
     m_user = new QLineEdit(this);
+    // The tables by their screens' captions; a stored table name typed in is taken too.
     m_table = new QComboBox(this);
+    m_table->setEditable(true);
+    m_table->setInsertPolicy(QComboBox::NoInsert);
     m_table->addItem(QString());
-    m_table->addItems(Auditor::auditedTables());
+    for (const QString &table : Auditor::auditedTables())
+        m_table->addItem(HistoryCaptions::table(table), table);
     m_contract = new QLineEdit(this);
     m_rowLabel = new QLabel(this);
     m_rowLabel->hide();
@@ -122,10 +129,11 @@ void HistoryScreen::start(ChangeHistory::Criteria criteria)
     for (QLineEdit *box : {static_cast<QLineEdit *>(m_from), static_cast<QLineEdit *>(m_to), m_user, m_contract})
         box->clear();
     m_table->setCurrentIndex(0);
+    m_table->clearEditText();
     m_table->setEnabled(!criteria.hasRow());
     m_rowLabel->setVisible(criteria.hasRow());
     if (criteria.hasRow())
-        m_rowLabel->setText(kRowPrefix.arg(m_rowId).arg(m_rowTable));
+        m_rowLabel->setText(kRowPrefix.arg(m_rowId).arg(HistoryCaptions::table(m_rowTable)));
     if (Status st = m_history.open(criteria); !st.ok()) {
         m_ws.messages().error(st.message());
         return;
@@ -143,7 +151,7 @@ ChangeHistory::Criteria HistoryScreen::criteriaOfBoxes() const
     c.fromDate = m_from->text().trimmed();
     c.toDate = m_to->text().trimmed();
     c.user = m_user->text();
-    c.table = m_table->currentText();
+    c.table = m_table->currentText().trimmed();
     c.contract = m_contract->text();
     c.rowTable = m_rowTable;
     c.rowId = m_rowId;
@@ -185,17 +193,22 @@ void HistoryScreen::rebuildGrid()
         {ChangeHistory::kUser, kColUser},
         {ChangeHistory::kComputer, kColComputer, centred},
         {ChangeHistory::kTable, kColTable, centred},
-        {ChangeHistory::kRowId, kColRow, centred},
+        {ChangeHistory::kRowId, kColRecord, centred},
         {ChangeHistory::kActionText, kColAction, centred},
         {ChangeHistory::kContract, kColContract, centred},
         {ChangeHistory::kField, kColField, centred},
         {ChangeHistory::kOld, kColOld},
         {ChangeHistory::kNew, kColNew},
     };
-    m_model = new RecordSetModel(m_history.rows(), columns, this);
+    m_model = new RecordSetModel(m_history.shownRows(), columns, this);
     m_grid = new DataGrid(*m_model, this);
     m_grid->setWholeRowSelection(true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Room for the tables' captions and the values; the stamps take little.
+    static constexpr int kColumnWidths[] = {72, 58, 70, 60, 130, 46, 48, 60, 100, 115, 115};
+    static_assert(std::size(kColumnWidths) == 11);
+    for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
+        m_grid->setColumnWidth(c, kColumnWidths[c]);
     m_gridSlot->addWidget(m_grid);
     m_grid->refresh();
 }

@@ -407,7 +407,7 @@ private Q_SLOTS:
             const int tableColumn = columnOf(m, HistoryTexts::kColTable);
             QVERIFY(m->rowCount() >= 1);
             for (int r = 0; r < m->rowCount(); ++r)
-                QCOMPARE(m->index(r, tableColumn).data().toString(), QStringLiteral("sherkat"));
+                QCOMPARE(m->index(r, tableColumn).data().toString(), CompanyList::kTitle); // by the screen's caption
             QCOMPARE(change(), found);
 
             bool *previewed = flag();
@@ -423,8 +423,8 @@ private Q_SLOTS:
         }));
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(found, QStringList({kManager, QStringLiteral("sherkat"), HistoryTexts::kUpdate,
-                                     CompanyList::kNameField, title, edited})
+        QCOMPARE(found, QStringList({kManager, CompanyList::kTitle, HistoryTexts::kUpdate,
+                                     CompanyList::kNameCaption, title, edited})
                             .join(u'|'));
         QVERIFY(pages >= 1);
         QVERIFY2(shows(printed, edited), qPrintable(printed.left(400)));

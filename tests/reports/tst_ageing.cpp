@@ -12,12 +12,15 @@
 #include "xlsreadback.h"
 
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -517,6 +520,91 @@ private Q_SLOTS:
         QCOMPARE(runAgeingCommand(arguments, out, err), code);
         QVERIFY2(errors.contains(message), qPrintable(errors));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
+    }
+
+    // The window's chart reads as the printed one: the same ticks, whole
+    // figures grouped by thousands, 0 to 1 when there is nothing; the same colours.
+    void screenChartAxisAsPrinted_data()
+    {
+        QTest::addColumn<QString>("company"); // whose lines are shown
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("nothing") << QStringLiteral("هيچ") << QStringList{"0", "1"};
+        QTest::newRow("thousands") << kKavir << QStringList{"0", "1,000", "2,000", "3,000"};
+        QTest::newRow("millions") << QStringLiteral("راه سازان")
+                                  << QStringList{"0", "500,000", "1,000,000", "1,500,000", "2,000,000", "2,500,000"};
+    }
+
+    void screenChartAxisAsPrinted()
+    {
+        QFETCH(QString, company);
+        QFETCH(QStringList, labels);
+        fillFixture();
+        QVERIFY(deposit("900", QStringLiteral("راه سازان"), 2500000, "1395/01/10", kCommitment));
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        RecordingFileOpener opener;
+        AgeingScreen screen(m_office->ws(), book, opener);
+        QCOMPARE(screen.valueAxis()->categoriesLabels(), (QStringList{"0", "1"})); // before any reading
+        screen.companyBox()->setText(company);
+        QVERIFY(screen.refresh());
+        QCOMPARE(screen.valueAxis()->categoriesLabels(), labels);
+        QCOMPARE(screen.valueAxis()->max(), screen.valueAxis()->endValue(labels.last()));
+
+        ReportPages pages;
+        QVERIFY(screen.report().layout(book, &pages).ok());
+        const ReportPage &chart = pages.pages.last();
+        QStringList printed = chart.texts(QStringLiteral("axis"));
+        QCOMPARE(printed, labels);
+        // Each bar's colour is that of its printed bars (the legend's when there are none).
+        const auto colourOf = [&](const QString &name) {
+            QList<const DrawOp *> ops = chart.named(name);
+            if (ops.isEmpty())
+                return QColor();
+            return ops.first()->image.pixelColor(0, 0);
+        };
+        const QList<const DrawOp *> legend = chart.named(QStringLiteral("legend"));
+        QColor legendReceived;
+        QColor legendRefunded;
+        for (const DrawOp *op : legend) {
+            if (op->kind != DrawOp::Kind::Picture)
+                continue;
+            (legendReceived.isValid() ? legendRefunded : legendReceived) = op->image.pixelColor(0, 0);
+        }
+        QCOMPARE(screen.receivedSet()->color(), legendReceived);
+        QCOMPARE(screen.refundedSet()->color(), legendRefunded);
+        if (colourOf(QStringLiteral("received")).isValid())
+            QCOMPARE(screen.receivedSet()->color(), colourOf(QStringLiteral("received")));
+
+        if (company == kKavir) {
+            screen.resize(1100, 720);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            if (const QString folder = qEnvironmentVariable("DEPOSIT_TEST_SHOTS"); !folder.isEmpty())
+                screen.grab().save(folder + QStringLiteral("/ageing.png"));
+        }
+    }
+
+    // At its first showing the grid has three fifths of the room it shares
+    // with the chart, not the height of the totals line, before and after a reading.
+    void screenGridHasItsShareAtFirst()
+    {
+        fillFixture();
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        RecordingFileOpener opener;
+        AgeingScreen screen(m_office->ws(), book, opener);
+        screen.resize(1100, 720);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const auto share = [&] {
+            const QList<int> sizes = screen.splitter()->sizes();
+            return double(sizes.value(0)) / std::max(1, sizes.value(0) + sizes.value(1));
+        };
+        QVERIFY2(qAbs(share() - 0.6) < 0.05, qPrintable(QString::number(share())));
+        QVERIFY(screen.refresh());
+        QCoreApplication::processEvents();
+        QVERIFY2(qAbs(share() - 0.6) < 0.05, qPrintable(QString::number(share())));
+        // Room for ten rows at least.
+        QVERIFY2(screen.grid()->viewport()->height() >= 10 * screen.grid()->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(screen.grid()->viewport()->height())));
     }
 
     void screenShowsRowsChartAndPreview()

@@ -1,16 +1,22 @@
 #include "audit.h"
+#include "companylist.h"
 #include "datagrid.h"
 #include "datebox.h"
 #include "history.h"
+#include "historycaptions.h"
 #include "historycommand.h"
 #include "historyscreen.h"
 #include "historytexts.h"
+#include "linestexts.h"
+#include "organisationprofile.h"
 #include "receiptoffice.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
 #include "reportbook.h"
+#include "registertexts.h"
 #include "reportpages.h"
 #include "testdatabase.h"
+#include "useraccounts.h"
 #include "workstation.h"
 
 #include <QComboBox>
@@ -58,6 +64,36 @@ QStringList fieldRows(RecordSet &rows)
         out << v(ChangeHistory::kField) + u' ' + v(ChangeHistory::kOld) + u'>' + v(ChangeHistory::kNew);
     }
     return out;
+}
+
+int columnOf(const QAbstractItemModel *model, const QString &caption)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+// The grid's cells under these captions, "|"-joined, one text per row.
+QStringList gridRows(const QAbstractItemModel *model, const QStringList &captions)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString &caption : captions)
+            cells << model->index(r, columnOf(model, caption)).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// Saves a picture of the window when DEPOSIT_TEST_SHOTS names a folder.
+void saveShot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("DEPOSIT_TEST_SHOTS");
+    if (!folder.isEmpty())
+        widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -296,6 +332,8 @@ private Q_SLOTS:
         QTest::newRow("user is exact") << make([](Criteria &c) { c.user = QStringLiteral("عل"); }) << QStringList{};
         QTest::newRow("table") << make([](Criteria &c) { c.table = QStringLiteral("sherkat"); })
                                << QStringList{company};
+        QTest::newRow("table by caption") << make([](Criteria &c) { c.table = CompanyList::kTitle; })
+                                          << QStringList{company};
         QTest::newRow("contract") << make([](Criteria &c) { c.contract = QStringLiteral("100"); })
                                   << QStringList{insertA, updateA, notesA, deleteA};
         QTest::newRow("contract is exact") << make([](Criteria &c) { c.contract = QStringLiteral("10"); })
@@ -666,7 +704,7 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
             QCOMPARE(screen.grid()->model()->rowCount(), 1);
             const QModelIndex field = screen.grid()->model()->index(0, 8);
-            QCOMPARE(field.data().toString(), QStringLiteral("onvan_sherkat"));
+            QCOMPARE(field.data().toString(), CompanyList::kNameCaption);
             QCOMPARE(screen.grid()->model()->index(0, 6).data().toString(), HistoryTexts::kInsert);
 
             screen.printButton()->click();
@@ -685,6 +723,226 @@ private Q_SLOTS:
         logIn(kAli);
         screen.showAll();
         QVERIFY(ran);
+    }
+
+    // The printed heading names the criteria with the boxes' labels and the table by its caption.
+    void heading_data()
+    {
+        QTest::addColumn<Criteria>("criteria");
+        QTest::addColumn<QString>("expected"); // after the report's own heading and " - "
+        auto make = [](auto fill) {
+            Criteria c;
+            fill(c);
+            return c;
+        };
+        using namespace HistoryTexts;
+        QTest::newRow("user and table by name") << make([](Criteria &c) {
+            c.user = kReza;
+            c.table = QStringLiteral("sherkat");
+        }) << kUser + u' ' + kReza + QStringLiteral(" - ") + kTable + u' ' + CompanyList::kTitle;
+        QTest::newRow("table by caption") << make([](Criteria &c) { c.table = CompanyList::kTitle; })
+                                          << kTable + u' ' + CompanyList::kTitle;
+        QTest::newRow("dates and contract") << make([](Criteria &c) {
+            c.fromDate = QStringLiteral("1395/02/05");
+            c.toDate = QStringLiteral("1395/04/01");
+            c.contract = QStringLiteral("100");
+        }) << kFrom + QStringLiteral(" 1395/02/05 - ") + kTo + QStringLiteral(" 1395/04/01 - ") + kContract
+                  + QStringLiteral(" 100");
+        QTest::newRow("one row") << make([](Criteria &c) {
+            c.rowTable = QStringLiteral("riz_seporde");
+            c.rowId = 1; // replaced by line A's ID
+        }) << kRowPrefix.arg(QStringLiteral("%1"), LinesTexts::kDepositTitle.trimmed());
+    }
+
+    void heading()
+    {
+        QFETCH(Criteria, criteria);
+        QFETCH(QString, expected);
+        makeHistory();
+        if (criteria.hasRow()) {
+            criteria.rowId = m_lineA;
+            expected = expected.arg(m_lineA);
+        }
+        ChangeHistory history(ws());
+        QVERIFY(history.open(criteria).ok());
+        ReportBook book;
+        ReportPages pages;
+        QVERIFY(history.layout(book, &pages).ok());
+        QCOMPARE(pages.pages[0].texts(QStringLiteral("heading")).join(u'|'),
+                 HistoryTexts::kReportHeading + QStringLiteral(" - ") + expected);
+    }
+
+    // A change is shown with the captions of the screen that made it, on
+    // the screen and on paper; the rows the tool prints keep the stored names.
+    void captionsInGridAndPrint_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("tableCaption");
+        QTest::addColumn<QString>("fieldCaption");
+        QTest::newRow("register field") << QStringLiteral("seporde") << QStringLiteral("mozo_gharardad")
+                                        << RegisterTexts::kHeading << RegisterTexts::kSubjectColumn;
+        QTest::newRow("line field") << QStringLiteral("riz_seporde") << QStringLiteral("sh_bestankari")
+                                    << LinesTexts::kDepositTitle.trimmed() << LinesTexts::kCreditNumberCaption;
+        QTest::newRow("company") << QStringLiteral("sherkat") << CompanyList::kNameField << CompanyList::kTitle
+                                 << CompanyList::kNameCaption;
+        QTest::newRow("account") << QStringLiteral("user_pas") << UserAccounts::kName << UserAccounts::kCaption
+                                 << UserAccounts::kNameColumn;
+        QTest::newRow("profile, caption of a box") << QStringLiteral("masolin") << QStringLiteral("bank")
+                                                   << OrganisationProfile::kTitle << QStringLiteral("نام بانک");
+        QTest::newRow("field no screen shows") << QStringLiteral("seporde") << QStringLiteral("user_sabt")
+                                               << RegisterTexts::kHeading << QStringLiteral("user_sabt");
+    }
+
+    void captionsInGridAndPrint()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, tableCaption);
+        QFETCH(QString, fieldCaption);
+        logIn(kAli);
+        const QString value = QStringLiteral("321");
+        int id = -1;
+        {
+            RecordSet rows(ws().db(), table);
+            QVERIFY(rows.open().ok());
+            QVERIFY(rows.last() || rows.append().ok());
+            if (!rows.hasCurrent() || rows.value(QStringLiteral("ID")).isNull())
+                QVERIFY(rows.post().ok());
+            id = rows.value(QStringLiteral("ID")).toInt();
+        }
+        QVERIFY(id > 0);
+        QVERIFY(edit(table, id, field, value));
+
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        QStringList shown;
+        QStringList printed;
+        QString stored;
+        screen.setModalRun([&](QDialog &dialog) {
+            using namespace HistoryTexts;
+            shown = gridRows(screen.grid()->model(), {kColTable, kColRecord, kColField, kColNew});
+            ReportPages pages;
+            QVERIFY(screen.history().layout(book, &pages).ok());
+            printed = pages.pages[0].texts();
+            RecordSet &rows = screen.history().rows();
+            stored = rows.valueAt(rows.count() - 1, rows.fieldIndex(ChangeHistory::kTable)).toString() + u'|'
+                     + rows.valueAt(rows.count() - 1, rows.fieldIndex(ChangeHistory::kField)).toString();
+            dialog.resize(HistoryScreen::kWidth, HistoryScreen::kHeight);
+            saveShot(dialog, QStringLiteral("history-") + table + u'-' + field);
+        });
+        screen.showRow(table, id);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last(), QStringList({tableCaption, QString::number(id), fieldCaption, value}).join(u'|'));
+        QVERIFY2(printed.contains(tableCaption) && printed.contains(fieldCaption), qPrintable(printed.join(u'|')));
+        QVERIFY(printed.contains(HistoryTexts::kColRecord)); // the ID's caption, as on the grid
+        QVERIFY2(!printed.contains(table), qPrintable(printed.join(u'|')));
+        QCOMPARE(stored, table + u'|' + field);
+    }
+
+    // The table box takes a table's caption (as its list offers it) or its stored name.
+    void tableFilterByCaptionOrName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("table"); // empty: refused
+        QTest::newRow("caption") << CompanyList::kTitle << QStringLiteral("sherkat");
+        QTest::newRow("stored name") << QStringLiteral("sherkat") << QStringLiteral("sherkat");
+        QTest::newRow("caption of the lines") << LinesTexts::kDepositTitle.trimmed() << QStringLiteral("riz_seporde");
+        QTest::newRow("not an audited table") << QStringLiteral("Message") << QString();
+    }
+
+    void tableFilterByCaptionOrName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, table);
+        makeHistory();
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        QStringList tables;
+        int shownRows = -2;
+        screen.setModalRun([&](QDialog &dialog) {
+            QCOMPARE(screen.tableBox()->findText(CompanyList::kTitle), 3); // after the empty "all"
+            screen.tableBox()->setFocus();
+            screen.tableBox()->setCurrentText(typed);
+            QTest::keyClick(screen.tableBox(), Qt::Key_Return);
+            QTest::keyClick(screen.contractBox(), Qt::Key_Return);
+            const QAbstractItemModel *m = screen.grid()->model();
+            shownRows = m->rowCount();
+            tables = gridRows(m, {HistoryTexts::kColTable});
+            tables.removeDuplicates();
+            saveShot(dialog, QStringLiteral("history-filter-") + QString::fromLatin1(QTest::currentDataTag()));
+        });
+        screen.showAll();
+        if (table.isEmpty()) {
+            QCOMPARE(m_office->messages.texts(), QStringList{HistoryTexts::kBadTable.arg(typed)});
+            QVERIFY(shownRows > 1); // the whole history stays
+            return;
+        }
+        QVERIFY(m_office->messages.shown.isEmpty());
+        ChangeHistory byName(ws());
+        Criteria c;
+        c.table = table;
+        QVERIFY(byName.open(c).ok());
+        QVERIFY(byName.rows().count() >= 1);
+        QCOMPARE(shownRows, byName.rows().count());
+        QCOMPARE(tables, QStringList{HistoryCaptions::table(table)});
+    }
+
+    // A password is stored as a marker only; it reads once, as changed,
+    // while the stored history keeps its markers.
+    void passwordChangeShownOnce_data()
+    {
+        QTest::addColumn<int>("change"); // 0: the account made, 1: its password changed, 2: the account deleted
+        QTest::addColumn<QString>("oldShown");
+        QTest::addColumn<QString>("newShown");
+        QTest::addColumn<QString>("oldStored");
+        QTest::addColumn<QString>("newStored");
+        const QString changed = HistoryTexts::kPasswordChanged;
+        const QString hidden = Auditor::kHidden;
+        QTest::newRow("set with a new account") << 0 << QString() << changed << QString() << hidden;
+        QTest::newRow("changed") << 1 << QString() << changed << hidden << hidden;
+        QTest::newRow("gone with its account") << 2 << changed << QString() << hidden << QString();
+    }
+
+    void passwordChangeShownOnce()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, oldShown);
+        QFETCH(QString, newShown);
+        QFETCH(QString, oldStored);
+        QFETCH(QString, newStored);
+        logIn(kAli);
+        RecordSet accounts(ws().db(), QStringLiteral("user_pas"));
+        QVERIFY(accounts.open().ok());
+        QVERIFY(accounts.append().ok());
+        QVERIFY(accounts.setValue(UserAccounts::kName, QStringLiteral("مينا")).ok());
+        QVERIFY(accounts.setValue(UserAccounts::kPassword, QStringLiteral("$argon2id$first")).ok());
+        QVERIFY(accounts.post().ok());
+        const int id = accounts.value(QStringLiteral("ID")).toInt();
+        QVERIFY(edit(QStringLiteral("user_pas"), id, UserAccounts::kPassword, QStringLiteral("$argon2id$second")));
+        QVERIFY(remove(QStringLiteral("user_pas"), id));
+
+        ReportBook book;
+        HistoryScreen screen(ws(), book);
+        QStringList shown;
+        QStringList stored;
+        QStringList printed;
+        screen.setModalRun([&](QDialog &dialog) {
+            using namespace HistoryTexts;
+            shown = gridRows(screen.grid()->model(), {kColField, kColOld, kColNew})
+                        .filter(UserAccounts::kPasswordColumn + u'|');
+            stored = fieldRows(screen.history().rows()).filter(UserAccounts::kPassword + u' ');
+            ReportPages pages;
+            QVERIFY(screen.history().layout(book, &pages).ok());
+            printed = pages.pages[0].texts();
+            saveShot(dialog, QStringLiteral("history-password"));
+        });
+        screen.showRow(QStringLiteral("user_pas"), id);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[change], QStringList({UserAccounts::kPasswordColumn, oldShown, newShown}).join(u'|'));
+        QCOMPARE(stored[change], UserAccounts::kPassword + u' ' + oldStored + u'>' + newStored);
+        QVERIFY(!printed.contains(Auditor::kHidden));
+        QCOMPARE(printed.count(HistoryTexts::kPasswordChanged), 3);
     }
 
     void screenShowsOneRow()

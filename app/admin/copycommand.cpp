@@ -1,0 +1,128 @@
+#include "copycommand.h"
+
+#include "connectionstring.h"
+#include "database.h"
+#include "databasecopy.h"
+#include "unknownargument.h"
+#include "commandexit.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "usage: deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
+    "  copies every table of the program (deposits, users, sessions, messages, the change history)\n"
+    "  with its keys into the target, in one transaction, and compares every table afterwards;\n"
+    "  a target that holds rows is refused unless --replace, which removes them first.\n"
+    "  DEPOSIT_COPY_FROM and DEPOSIT_COPY_TO stand for --from and --to when they are not given.\n");
+
+// Progress on one line of a terminal; nothing when the output goes elsewhere.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(QTextStream &out) : m_out(out), m_shown(isatty(fileno(stdout)) != 0) {}
+
+    void operator()(const QString &table, qint64 done, qint64 total)
+    {
+        if (!m_shown)
+            return;
+        if (table != m_table) {
+            m_table = table;
+            m_clock.restart();
+        }
+        const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
+        m_out << QStringLiteral("\r%1: %2 of %3 rows (%4 rows/s)   ")
+                     .arg(table)
+                     .arg(done)
+                     .arg(total)
+                     .arg(qint64(done / seconds));
+        if (done == total)
+            m_out << "\n";
+        m_out.flush();
+    }
+
+private:
+    QTextStream &m_out;
+    bool m_shown;
+    QString m_table;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+bool isCopyCommand(const QStringList &arguments)
+{
+    return arguments.value(0) == u"copy";
+}
+
+int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QHash<QString, QString> values;
+    bool replace = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == u"--replace") {
+            replace = true;
+            continue;
+        }
+        if (a != u"--from" && a != u"--to")
+            return CommandExit::usage(err, describeUnknownArgument(a), kUsage);
+        if (i + 1 >= arguments.size())
+            return CommandExit::usage(err, QStringLiteral("%1 needs a value").arg(a), kUsage);
+        if (values.contains(a))
+            return CommandExit::usage(err, QStringLiteral("%1 is given twice").arg(a), kUsage);
+        values.insert(a, arguments[++i]);
+    }
+    if (!values.contains(QStringLiteral("--from")) && qEnvironmentVariableIsSet("DEPOSIT_COPY_FROM"))
+        values.insert(QStringLiteral("--from"), qEnvironmentVariable("DEPOSIT_COPY_FROM"));
+    if (!values.contains(QStringLiteral("--to")) && qEnvironmentVariableIsSet("DEPOSIT_COPY_TO"))
+        values.insert(QStringLiteral("--to"), qEnvironmentVariable("DEPOSIT_COPY_TO"));
+    if (values.value(QStringLiteral("--from")).isEmpty() || values.value(QStringLiteral("--to")).isEmpty())
+        return CommandExit::usage(err, QStringLiteral("--from and --to are required"), kUsage);
+
+    Database source{ConnectionString(values.value(QStringLiteral("--from")))};
+    Database target{ConnectionString(values.value(QStringLiteral("--to")))};
+    if (Status st = source.open(Database::OpenMode::ExistingOnly); !st.ok())
+        return CommandExit::failed(err, QStringLiteral("the source: ") + st.message());
+    if (Status st = target.open(Database::OpenMode::CreateFile); !st.ok())
+        return CommandExit::failed(err, QStringLiteral("the target: ") + st.message());
+    if (source.dialect().kind() == target.dialect().kind() && source.describe() == target.describe())
+        return CommandExit::failed(err, QStringLiteral("the source and the target are the same database"));
+
+    if (replace) {
+        // Said before it is done.
+        QList<DatabaseCopy::TableRows> held;
+        if (Status st = DatabaseCopy::rowsHeld(target, &held); !st.ok())
+            return CommandExit::failed(err, QStringLiteral("the target: ") + st.message());
+        for (const DatabaseCopy::TableRows &r : std::as_const(held)) {
+            if (r.rows > 0)
+                out << "Removing " << r.rows << " row(s) of " << r.table << " from " << target.describe() << "."
+                    << Qt::endl;
+        }
+    }
+    ProgressLine progress(out);
+    QList<DatabaseCopy::TableCheck> checks;
+    const Status copied = DatabaseCopy::copy(source, target, replace, std::ref(progress), &checks);
+    if (!checks.isEmpty()) {
+        out << "table\trows in source\trows in target\tchecksums\n";
+        for (const DatabaseCopy::TableCheck &c : std::as_const(checks))
+            out << c.table << '\t' << c.sourceRows << '\t' << c.targetRows << '\t'
+                << (c.sourceSum == c.targetSum ? "same" : "DIFFER") << '\n';
+        out.flush();
+    }
+    if (!copied.ok())
+        return CommandExit::failed(err, copied.message() + QStringLiteral("; ") + target.describe() + QStringLiteral(" is unchanged"));
+    out << "Copied " << source.describe() << " into " << target.describe() << "; every table checked." << Qt::endl;
+    return 0;
+}

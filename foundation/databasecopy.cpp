@@ -1,0 +1,272 @@
+#include "databasecopy.h"
+
+#include "amount.h"
+#include "database.h"
+#include "schema.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QtEndian>
+
+namespace DatabaseCopy {
+
+namespace {
+
+QString columnList(const Database &db, const TableDef &table)
+{
+    QStringList names;
+    for (const FieldDef &f : table.fields)
+        names << db.dialect().quote(f.name);
+    return names.join(QStringLiteral(", "));
+}
+
+QDateTime asDateTime(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return dt;
+}
+
+// A value in the one form both sides are compared in; nullopt for NULL.
+std::optional<QByteArray> canonical(const FieldDef &f, const QVariant &v, bool *ok)
+{
+    if (v.isNull())
+        return std::nullopt;
+    switch (f.type) {
+    case FieldType::Key:
+    case FieldType::Integer:
+    case FieldType::Decimal: {
+        const std::optional<qint64> n = Amount::fromVariant(v);
+        if (!n)
+            *ok = false;
+        return QByteArray::number(n.value_or(0));
+    }
+    case FieldType::Text: return v.toString().toUtf8();
+    case FieldType::DateTime: {
+        const QDateTime dt = asDateTime(v);
+        if (!dt.isValid())
+            *ok = false;
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
+    }
+    case FieldType::Blob: return v.toByteArray();
+    }
+    return v.toString().toUtf8();
+}
+
+// The value as it is bound on the target: typed, also when NULL.
+QVariant bound(const FieldDef &f, const QVariant &v)
+{
+    switch (f.type) {
+    case FieldType::Key:
+    case FieldType::Integer:
+    case FieldType::Decimal:
+        return v.isNull() ? QVariant(QMetaType::fromType<qlonglong>())
+                          : QVariant(qlonglong(Amount::fromVariant(v).value_or(0)));
+    case FieldType::Text: return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.toString());
+    case FieldType::DateTime:
+        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(asDateTime(v));
+    case FieldType::Blob: return v.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+bool exists(const QStringList &present, const QString &table)
+{
+    return present.contains(table, Qt::CaseInsensitive);
+}
+
+Status presentTables(Database &db, QStringList *present)
+{
+    QStringList missing;
+    if (Status st = db.missingTables(&missing); !st.ok())
+        return st;
+    present->clear();
+    for (const TableDef &t : Schema::tables()) {
+        if (!missing.contains(t.name))
+            *present << t.name;
+    }
+    return Status::success();
+}
+
+Status count(Database &db, const QString &table, qint64 *rows)
+{
+    *rows = 0;
+    return db.exec(QStringLiteral("SELECT COUNT(*) FROM ") + db.dialect().quote(table), {},
+                   [&](const QSqlQuery &q) { *rows = q.value(0).toLongLong(); });
+}
+
+// Sets the key's counter past the largest key copied.
+Status moveKeyCounter(Database &db, const TableDef &table)
+{
+    if (!table.field(Schema::kKey) || db.dialect().kind() != Dialect::Kind::PostgreSql)
+        return Status::success(); // SQLite and SQL Server move theirs with every key written
+    const QString t = db.dialect().quote(table.name);
+    const QString key = db.dialect().quote(Schema::kKey);
+    return db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(%1), 0) + 1, false) FROM %2")
+                       .arg(key, t),
+                   {t, Schema::kKey}, [](const QSqlQuery &) {});
+}
+
+Status copyTable(Database &source, Database &target, const TableDef &table, const Progress &progress)
+{
+    qint64 total = 0;
+    if (Status st = count(source, table.name, &total); !st.ok())
+        return st;
+    const bool sqlServer = target.dialect().kind() == Dialect::Kind::SqlServer && table.field(Schema::kKey);
+    const QString quoted = target.dialect().quote(table.name);
+    if (sqlServer) {
+        if (Status st = target.exec(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(quoted)); !st.ok())
+            return st;
+    }
+    QStringList marks;
+    for (int i = 0; i < table.fields.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoted, columnList(target, table), marks.join(QStringLiteral(", ")));
+    QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(source, table), source.dialect().quote(table.name));
+    if (table.field(Schema::kKey))
+        select += QStringLiteral(" ORDER BY ") + source.dialect().quote(Schema::kKey);
+    qint64 done = 0;
+    Status written = Status::success();
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    if (progress)
+        progress(table.name, 0, total);
+    const Status read = source.exec(select, {}, [&](const QSqlQuery &q) {
+        if (!written.ok())
+            return;
+        QVariantList values;
+        values.reserve(table.fields.size());
+        for (int i = 0; i < table.fields.size(); ++i)
+            values << bound(table.fields[i], q.value(i));
+        written = target.exec(insert, values);
+        ++done;
+        if (progress && sinceReport.elapsed() >= 200) {
+            progress(table.name, done, total);
+            sinceReport.restart();
+        }
+    });
+    if (!read.ok())
+        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, read.message()));
+    if (!written.ok())
+        return Status::failure(QStringLiteral("writing %1: %2").arg(table.name, written.message()));
+    if (progress)
+        progress(table.name, done, total);
+    if (sqlServer) {
+        if (Status st = target.exec(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(quoted)); !st.ok())
+            return st;
+    }
+    return moveKeyCounter(target, table);
+}
+
+} // namespace
+
+Status rowsHeld(Database &db, QList<TableRows> *held)
+{
+    held->clear();
+    QStringList present;
+    if (Status st = presentTables(db, &present); !st.ok())
+        return st;
+    for (const TableDef &t : Schema::tables()) {
+        if (!exists(present, t.name))
+            continue;
+        TableRows r{t.name, 0};
+        if (Status st = count(db, t.name, &r.rows); !st.ok())
+            return st;
+        held->append(r);
+    }
+    return Status::success();
+}
+
+Status summarise(Database &db, const QString &name, qint64 *rows, QByteArray *sum)
+{
+    const TableDef *table = Schema::table(name);
+    if (!table)
+        return Status::failure(QStringLiteral("no table %1").arg(name));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    *rows = 0;
+    bool ok = true;
+    QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(db, *table), db.dialect().quote(name));
+    if (table->field(Schema::kKey))
+        select += QStringLiteral(" ORDER BY ") + db.dialect().quote(Schema::kKey);
+    const Status read = db.exec(select, {}, [&](const QSqlQuery &q) {
+        ++*rows;
+        for (int i = 0; i < table->fields.size(); ++i) {
+            const std::optional<QByteArray> value = canonical(table->fields[i], q.value(i), &ok);
+            if (!value) {
+                hash.addData(QByteArrayView("N", 1));
+                continue;
+            }
+            char length[4];
+            qToBigEndian<quint32>(quint32(value->size()), length);
+            hash.addData(QByteArrayView("V", 1));
+            hash.addData(QByteArrayView(length, 4));
+            hash.addData(*value);
+        }
+    });
+    if (!read.ok())
+        return read;
+    if (!ok)
+        return Status::failure(QStringLiteral("%1 holds a value of the wrong kind").arg(name));
+    *sum = hash.result().toHex();
+    return Status::success();
+}
+
+Status copy(Database &source, Database &target, bool replace, const Progress &progress, QList<TableCheck> *checks)
+{
+    checks->clear();
+    QStringList present;
+    if (Status st = presentTables(source, &present); !st.ok())
+        return Status::failure(QStringLiteral("the source: ") + st.message());
+    Transaction tx(target);
+    if (!tx.started().ok())
+        return tx.started();
+    if (Status st = target.createSchema(); !st.ok())
+        return Status::failure(QStringLiteral("the target: ") + st.message());
+    QList<TableRows> held;
+    if (Status st = rowsHeld(target, &held); !st.ok())
+        return st;
+    for (const TableRows &r : std::as_const(held)) {
+        if (r.rows == 0)
+            continue;
+        if (!replace)
+            return Status::failure(QStringLiteral("the target already holds rows (%1: %2); copy into an empty "
+                                                  "database, or give --replace to remove them first")
+                                       .arg(r.table)
+                                       .arg(r.rows));
+        if (Status st = target.exec(QStringLiteral("DELETE FROM ") + target.dialect().quote(r.table)); !st.ok())
+            return st;
+    }
+    for (const TableDef &t : Schema::tables()) {
+        if (!exists(present, t.name))
+            continue; // an optional table the source lacks: the target keeps it empty
+        if (Status st = copyTable(source, target, t, progress); !st.ok())
+            return st;
+    }
+    // Checked inside the transaction: a difference leaves the target as it was.
+    bool allSame = true;
+    for (const TableDef &t : Schema::tables()) {
+        TableCheck c;
+        c.table = t.name;
+        if (exists(present, t.name)) {
+            if (Status st = summarise(source, t.name, &c.sourceRows, &c.sourceSum); !st.ok())
+                return st;
+        } else if (Status st = summarise(target, t.name, &c.sourceRows, &c.sourceSum); !st.ok()) {
+            return st; // the empty table's own sum
+        }
+        if (Status st = summarise(target, t.name, &c.targetRows, &c.targetSum); !st.ok())
+            return st;
+        allSame = allSame && c.same();
+        checks->append(c);
+    }
+    if (!allSame)
+        return Status::failure(QStringLiteral("the copy differs from its source; nothing was written"));
+    return tx.commit();
+}
+
+} // namespace DatabaseCopy

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The names the change history shows for tables and fields: the captions
+// of the screens that edit them (the register, the lines screen, the two
+// code lists, the user accounts, the organisation profile, the session and
+// message lists), taken from those screens' own constants. A table or field
+// no screen names keeps its stored name. The stored history and the tool's
+// output keep the stored names; only what a user reads is captioned.
+class HistoryCaptions
+{
+public:
+    // The table's caption, or the stored name when it has none.
+    static QString table(const QString &table);
+    // The field's caption on the screen of its table, or the stored name.
+    static QString field(const QString &table, const QString &field);
+    // The audited table named by its caption or its stored name; empty for
+    // any other text.
+    static QString auditedTable(const QString &captionOrName);
+    // The captions of Auditor::auditedTables(), in that order.
+    static QStringList auditedCaptions();
+};

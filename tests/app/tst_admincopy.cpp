@@ -1,0 +1,196 @@
+#include "admincommands.h"
+#include "clock.h"
+#include "databasecopy.h"
+#include "demodata.h"
+#include "recordset.h"
+#include "schema.h"
+#include "testdatabase.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// Values a careless copy loses: the largest amount, Persian text with a
+// zero-width non-joiner and an apostrophe, NULL beside an empty text, and
+// a time to the millisecond.
+const qlonglong kLargest = 999999999999999999LL;
+const QString kPersian = QStringLiteral("شركت بين‌المللي ساختمان 'نمونه'");
+const QDateTime kTime(QDate(2026, 12, 13), QTime(20, 1, 20, 345));
+
+int copy(const QString &from, const QString &to, QString *output, bool replace = false)
+{
+    QStringList args{QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to};
+    if (replace)
+        args << QStringLiteral("--replace");
+    return runAdminCommand(args, output);
+}
+
+// Every table's rows and checksum.
+QStringList summary(Database &db)
+{
+    QStringList out;
+    for (const TableDef &t : Schema::tables()) {
+        qint64 rows = 0;
+        QByteArray sum;
+        const Status st = DatabaseCopy::summarise(db, t.name, &rows, &sum);
+        out << (st.ok() ? QStringLiteral("%1 %2 %3").arg(t.name).arg(rows).arg(QString::fromLatin1(sum))
+                        : t.name + u' ' + st.message());
+    }
+    return out;
+}
+
+} // namespace
+
+// deposit-admin copy: every table from one engine to another and back,
+// keys and all; a target that holds rows, and a copy that fails midway.
+class TestAdminCopy : public QObject
+{
+    Q_OBJECT
+
+private:
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
+
+    // The demo office and the rows that test the values' forms.
+    bool fill(Database &db)
+    {
+        if (!DemoData::load(db, m_clock, {QStringLiteral("1234"), PasswordHash::minimum()}).ok())
+            return false;
+        RecordSet lines(db, QStringLiteral("riz_seporde"));
+        if (!lines.open().ok() || !lines.append().ok())
+            return false;
+        const bool set = lines.setValue(QStringLiteral("mablagh_sep"), kLargest).ok()
+            && lines.setValue(QStringLiteral("onvan_sherkat"), kPersian).ok()
+            // empty, beside the NULLs of the untouched columns
+            && lines.setValue(QStringLiteral("tozihat"), QStringLiteral("")).ok();
+        return set && lines.post().ok()
+            && db.exec(QStringLiteral("INSERT INTO \"Message\" (\"user\", \"text\", \"time\") VALUES (?, ?, ?)"),
+                       {QStringLiteral("مدير"), kPersian, kTime})
+                   .ok();
+    }
+
+private Q_SLOTS:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("between");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(qPrintable(QStringLiteral("sqlite, ") + engine + QStringLiteral(", sqlite"))) << engine;
+    }
+
+    // SQLite to the other engine and back: the same rows, the same values,
+    // and new rows on the copy take keys past the copied ones.
+    void roundTrip()
+    {
+        QFETCH(QString, between);
+        QString why;
+        auto first = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        auto middle = TestDatabase::create(between, &why);
+        auto last = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        QVERIFY2(first && middle && last, qPrintable(why));
+        QVERIFY(fill(first->db()));
+
+        QString output;
+        QCOMPARE(copy(first->connection().text(), middle->connection().text(), &output), 0);
+        QVERIFY2(output.contains(QStringLiteral("every table checked")), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("DIFFER")), qPrintable(output));
+        QCOMPARE(copy(middle->connection().text(), last->connection().text(), &output), 0);
+        const QStringList before = summary(first->db());
+        QCOMPARE(summary(last->db()), before);
+        QCOMPARE(summary(middle->db()), before);
+
+        // The values themselves, read back from the last copy.
+        QList<QVariantList> read;
+        QVERIFY(last->db()
+                    .exec(QStringLiteral("SELECT mablagh_sep, onvan_sherkat, tozihat, bank FROM riz_seporde "
+                                         "WHERE mablagh_sep = ?"),
+                          {kLargest}, [&](const QSqlQuery &q) {
+                              read << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+                          })
+                    .ok());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0][0].toLongLong(), kLargest);
+        QCOMPARE(read[0][1].toString(), kPersian);
+        QVERIFY(!read[0][2].isNull());
+        QCOMPARE(read[0][2].toString(), QString());
+        QVERIFY(read[0][3].isNull());
+
+        // A new row on the middle copy takes the next key.
+        int largest = 0;
+        QVERIFY(middle->db()
+                    .exec(QStringLiteral("SELECT MAX(\"ID\") FROM riz_seporde"), {},
+                          [&](const QSqlQuery &q) { largest = q.value(0).toInt(); })
+                    .ok());
+        RecordSet lines(middle->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(lines.open().ok());
+        QVERIFY(lines.append().ok());
+        QVERIFY(lines.setValue(QStringLiteral("gharardad"), QStringLiteral("پس از انتقال")).ok());
+        const Status posted = lines.post();
+        QVERIFY2(posted.ok(), qPrintable(posted.message()));
+        QCOMPARE(lines.value(Schema::kKey).toInt(), largest + 1);
+    }
+
+    // A target that holds rows is refused and left as it is; --replace
+    // says what it removes, then copies.
+    void targetWithRows()
+    {
+        QString why;
+        auto source = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        auto target = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        QVERIFY2(source && target, qPrintable(why));
+        QVERIFY(fill(source->db()));
+        QVERIFY(target->db().exec(QStringLiteral("INSERT INTO sherkat (onvan_sherkat) VALUES (?)"), {kPersian}).ok());
+        const QStringList held = summary(target->db());
+
+        QString output;
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
+        QVERIFY2(output.contains(QStringLiteral("sherkat: 1")), qPrintable(output));
+        QCOMPARE(summary(target->db()), held);
+
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output, true), 0);
+        QVERIFY2(output.contains(QStringLiteral("Removing 1 row(s) of sherkat")), qPrintable(output));
+        QCOMPARE(summary(target->db()), summary(source->db()));
+    }
+
+    // A write that fails midway (here refused by a trigger on the target)
+    // leaves the target exactly as it was, its own rows included.
+    void failureLeavesTheTargetAsItWas()
+    {
+        QString why;
+        auto source = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        auto target = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        QVERIFY2(source && target, qPrintable(why));
+        QVERIFY(fill(source->db()));
+        QVERIFY(target->db()
+                    .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON riz_seporde WHEN NEW.ID = 50 "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok());
+        const QStringList before = summary(target->db());
+        QString output;
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
+        QVERIFY2(output.contains(QStringLiteral("is unchanged")), qPrintable(output));
+        QCOMPARE(summary(target->db()), before);
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no target") << QStringList{QStringLiteral("copy"), QStringLiteral("--from"), QStringLiteral("x")}
+                                   << QStringLiteral("--from and --to are required");
+        QTest::newRow("unknown option, its value unseen")
+            << QStringList{QStringLiteral("copy"), QStringLiteral("--password=secret")} << QStringLiteral("--password");
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        QString output;
+        QCOMPARE(runAdminCommand(args, &output), 2);
+        QVERIFY2(output.contains(said), qPrintable(output));
+        QVERIFY(!output.contains(QStringLiteral("secret")));
+    }
+};
+
+QTEST_MAIN(TestAdminCopy)
+#include "tst_admincopy.moc"
