@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Puts the bundled report font (Vazirmatn, SIL Open Font License) into
-# third_party/fonts/, where the build compiles it into the program. Safe to
-# run again: does nothing when both files are there. Without npm it warns
-# and leaves the folder as it is; reports then use Noto Sans Arabic.
+# third_party/fonts/, where the build compiles it into the program: the
+# "Farsi digits" faces (Vazirmatn FD), which reports print in, and the plain
+# faces. Safe to run again: does nothing when all files are there. Without
+# npm it warns and leaves the folder as it is; reports then use what is
+# there, else Noto Sans Arabic.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 version="33.0.3"
 target="third_party/fonts"
-files=(Vazirmatn-Regular.ttf Vazirmatn-Bold.ttf)
+# File name, then its place in the npm package.
+files=(
+    "Vazirmatn-FD-Regular.ttf package/misc/Farsi-Digits/fonts/ttf/Vazirmatn-FD-Regular.ttf"
+    "Vazirmatn-FD-Bold.ttf package/misc/Farsi-Digits/fonts/ttf/Vazirmatn-FD-Bold.ttf"
+    "Vazirmatn-Regular.ttf package/fonts/ttf/Vazirmatn-Regular.ttf"
+    "Vazirmatn-Bold.ttf package/fonts/ttf/Vazirmatn-Bold.ttf"
+)
 
 missing=0
-for f in "${files[@]}"; do
-    [ -s "$target/$f" ] || missing=1
+for entry in "${files[@]}"; do
+    [ -s "$target/${entry%% *}" ] || missing=1
 done
 [ "$missing" -eq 0 ] && exit 0
 
@@ -29,12 +37,12 @@ if ! (cd "$work" && npm pack "vazirmatn@$version" --silent >/dev/null 2>&1); the
 fi
 archive="$(ls "$work"/vazirmatn-*.tgz)"
 members=()
-for f in "${files[@]}"; do
-    members+=("package/fonts/ttf/$f")
+for entry in "${files[@]}"; do
+    members+=("${entry#* }")
 done
 tar -xzf "$archive" -C "$work" "${members[@]}"
 mkdir -p "$target"
-for f in "${files[@]}"; do
-    cp "$work/package/fonts/ttf/$f" "$target/$f"
+for entry in "${files[@]}"; do
+    cp "$work/${entry#* }" "$target/${entry%% *}"
 done
-echo "fonts.sh: Vazirmatn $version placed in $target"
+echo "fonts.sh: Vazirmatn $version (with its Farsi-digit faces) placed in $target"

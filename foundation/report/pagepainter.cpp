@@ -1,11 +1,12 @@
 #include "pagepainter.h"
 
+#include "textfit.h"
+
 #include <QPainter>
 
 namespace {
 
 constexpr double kCornerMm = 3.0;            // radius of the rounded organisation box
-constexpr double kPaddingMm = 1.0;           // keeps texts off the cell's side lines
 const QColor kShade = QColor(242, 242, 242); // caption and totals rows
 
 } // namespace
@@ -13,19 +14,20 @@ const QColor kShade = QColor(242, 242, 242); // caption and totals rows
 PagePainter::PagePainter(QPainter &painter, const ReportFonts &fonts, double dotsPerInch)
     : m_painter(painter), m_fonts(fonts), m_perMm(dotsPerInch / 25.4)
 {
-    m_option.setTextDirection(Qt::RightToLeft);
-    m_option.setWrapMode(QTextOption::NoWrap);
     m_painter.setLayoutDirection(Qt::RightToLeft);
 }
+
+PagePainter::~PagePainter() = default;
 
 void PagePainter::paint(const ReportPage &page)
 {
     m_currentFont = nullptr;
     m_penIsText = false;
+    const bool fitted = page.fittedFace == m_fonts.family();
     for (const DrawOp &op : page.ops) {
         switch (op.kind) {
         case DrawOp::Kind::Text:
-            text(op);
+            text(op, fitted);
             break;
         case DrawOp::Kind::Rect:
             rect(op);
@@ -51,9 +53,7 @@ const QFont &PagePainter::fontFor(const TextStyle &style, double spacing)
         if (look.style.bold == style.bold && look.style.px == style.px && look.spacing == spacing)
             return look.font;
     }
-    QFont f = m_fonts.font(style);
-    if (spacing != 0) // pixels at 96 dpi: Qt scales them to the device as it does the font
-        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    const QFont f = m_fonts.font(style, spacing);
     m_looks.reserve(16); // references handed out stay valid
     if (m_looks.size() == 16)
         m_looks.clear();
@@ -62,11 +62,20 @@ const QFont &PagePainter::fontFor(const TextStyle &style, double spacing)
     return m_looks.last().font;
 }
 
-void PagePainter::text(const DrawOp &op)
+void PagePainter::text(const DrawOp &op, bool fitted)
 {
     if (op.text.isEmpty())
         return;
-    const QFont &font = fontFor(op.style, op.spacing);
+    TextStyle style = op.style;
+    bool wrap = op.wrap;
+    if (!fitted) {
+        if (!m_fit)
+            m_fit = std::make_unique<TextFit>(m_fonts);
+        const TextFit::Result fit = m_fit->fit(op.text, style, op.spacing, op.box, op.align);
+        style.px = fit.px;
+        wrap = fit.wrap;
+    }
+    const QFont &font = fontFor(style, op.spacing);
     if (&font != m_currentFont) {
         m_painter.setFont(font);
         m_currentFont = &font;
@@ -76,8 +85,7 @@ void PagePainter::text(const DrawOp &op)
         m_currentColour = op.style.colour;
         m_penIsText = true;
     }
-    m_option.setAlignment(op.align | Qt::AlignVCenter | Qt::AlignAbsolute);
-    m_painter.drawText(toDevice(op.box.adjusted(kPaddingMm, 0, -kPaddingMm, 0)), op.text, m_option);
+    m_painter.drawText(toDevice(TextFit::textRect(op.box, wrap)), TextFit::drawFlags(op.align, wrap), op.text);
 }
 
 void PagePainter::rect(const DrawOp &op)

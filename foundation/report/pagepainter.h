@@ -5,24 +5,29 @@
 
 #include <QFont>
 #include <QList>
-#include <QTextOption>
+
+#include <memory>
 
 class QPainter;
+class TextFit;
 
 // Paints laid-out pages on any paint device whose origin is the top-left
 // corner of the paper (a PDF writer, a printer in full-page mode, an image).
-// Texts run right to left; a font is made once per look, not per text.
+// Texts run right to left at the size the layout fitted them to and are
+// never clipped; a page whose texts were fitted in another face (or not at
+// all) is fitted again here. A font is made once per look, not per text.
 class PagePainter
 {
 public:
     PagePainter(QPainter &painter, const ReportFonts &fonts, double dotsPerInch);
+    ~PagePainter();
 
     void paint(const ReportPage &page);
 
 private:
     QRectF toDevice(const QRectF &mm) const;
     double toDevice(double mm) const { return mm * m_perMm; }
-    void text(const DrawOp &op);
+    void text(const DrawOp &op, bool fitted);
     void rect(const DrawOp &op);
     void line(const DrawOp &op);
     void picture(const DrawOp &op);
@@ -31,7 +36,7 @@ private:
     QPainter &m_painter;
     const ReportFonts &m_fonts;
     double m_perMm;
-    QTextOption m_option;
+    std::unique_ptr<TextFit> m_fit; // made for the first page that needs it
     struct Look
     {
         TextStyle style;

@@ -1,9 +1,11 @@
 #include "reportbook.h"
 
+#include "reportfonts.h"
 #include "reportlayout.h"
 #include "templateloader.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 ReportBook::ReportBook(QString folder) : m_folder(std::move(folder)) {}
 
@@ -43,5 +45,10 @@ Status ReportBook::layout(const QString &name, const RecordSet &rows, const Fiel
     ReportTemplate *t = nullptr;
     if (Status st = get(name, &t); !st.ok())
         return st;
-    return ReportLayout(*t, rows, organisation).run(out);
+    ReportLayout layout(*t, rows, organisation);
+    // Texts are fitted with the fonts the report is painted in; fonts need
+    // a GUI application, without one the painter fits them.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        layout.setFonts(ReportFonts::load());
+    return layout.run(out);
 }

@@ -5,12 +5,23 @@
 #include <QGuiApplication>
 #include <QtEndian>
 
-const QString ReportFonts::kBundledFamily = QStringLiteral("Vazirmatn");
+const QString ReportFonts::kBundledFamily = QStringLiteral("Vazirmatn FD");
+const QString ReportFonts::kPlainFamily = QStringLiteral("Vazirmatn");
 const QString ReportFonts::kFallbackFamily = QStringLiteral("Noto Sans Arabic");
 
 namespace {
 
-const char *const kBundledFiles[] = {":/fonts/Vazirmatn-Regular.ttf", ":/fonts/Vazirmatn-Bold.ttf"};
+struct Face
+{
+    const QString &family;
+    const char *files[2]; // regular and bold weights
+};
+
+// In the order they are preferred; the build compiles in what it found.
+const Face kBundledFaces[] = {
+    {ReportFonts::kBundledFamily, {":/fonts/Vazirmatn-FD-Regular.ttf", ":/fonts/Vazirmatn-FD-Bold.ttf"}},
+    {ReportFonts::kPlainFamily, {":/fonts/Vazirmatn-Regular.ttf", ":/fonts/Vazirmatn-Bold.ttf"}},
+};
 
 quint16 u16(const QByteArray &b, qsizetype at)
 {
@@ -27,20 +38,31 @@ bool hasFamily(const QString &family)
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
 }
 
-// Registers both weights from the resources; false when they are not built in.
-bool registerBundled()
+// Registers both weights of a face from the resources; false when they are
+// not built in.
+bool registerFace(const Face &face)
 {
-    if (hasFamily(ReportFonts::kBundledFamily))
+    if (hasFamily(face.family))
         return true;
     bool any = false;
-    for (const char *path : kBundledFiles) {
+    for (const char *path : face.files) {
         QFile file(QString::fromLatin1(path));
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray data = ReportFonts::withoutContextualAlternates(file.readAll());
         any = QFontDatabase::addApplicationFontFromData(data) >= 0 || any;
     }
-    return any && hasFamily(ReportFonts::kBundledFamily);
+    return any && hasFamily(face.family);
+}
+
+// The family of the first bundled face that could be registered, or empty.
+QString registerBundled()
+{
+    for (const Face &face : kBundledFaces) {
+        if (registerFace(face))
+            return face.family;
+    }
+    return QString();
 }
 
 } // namespace
@@ -52,15 +74,17 @@ ReportFonts ReportFonts::load()
 
 ReportFonts ReportFonts::withoutBundled()
 {
-    return choose(false);
+    return choose(QString());
 }
 
-ReportFonts ReportFonts::choose(bool bundledAvailable)
+ReportFonts ReportFonts::choose(const QString &bundled)
 {
     ReportFonts f;
-    if (bundledAvailable) {
-        f.m_family = kBundledFamily;
+    if (!bundled.isEmpty()) {
+        f.m_family = bundled;
         f.m_bundled = true;
+        if (bundled != kBundledFamily)
+            f.m_note = QStringLiteral("قلم Vazirmatn FD در برنامه نيست؛ رقمها لاتين چاپ مي شوند");
     } else if (hasFamily(kFallbackFamily)) {
         f.m_family = kFallbackFamily;
         f.m_note = QStringLiteral("قلم Vazirmatn در برنامه نيست");
@@ -82,6 +106,14 @@ QFont ReportFonts::font(const TextStyle &style) const
     f.setPointSizeF(style.px * 72.0 / 96.0);
     f.setBold(style.bold);
     f.setKerning(true);
+    return f;
+}
+
+QFont ReportFonts::font(const TextStyle &style, double spacing) const
+{
+    QFont f = font(style);
+    if (spacing != 0) // pixels at 96 dpi: Qt scales them to the device as it does the font
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "amount.h"
 #include "recordset.h"
 #include "reporttemplate.h"
+#include "textfit.h"
 
 #include <QDateTime>
 #include <QtNumeric>
@@ -28,6 +29,13 @@ bool subtract(qint64 a, qint64 b, qint64 *out)
 ReportLayout::ReportLayout(const ReportTemplate &t, const RecordSet &rows, FieldLookup organisation)
     : m_t(t), m_rows(rows), m_org(std::move(organisation))
 {
+}
+
+ReportLayout::~ReportLayout() = default;
+
+void ReportLayout::setFonts(const ReportFonts &fonts)
+{
+    m_fit = std::make_unique<TextFit>(fonts);
 }
 
 Status ReportLayout::needRowField(const QString &field)
@@ -148,6 +156,8 @@ Status ReportLayout::run(ReportPages *out)
         page.rowCount = plan.rowCount;
         page.hasTitle = plan.title;
         page.hasSummary = plan.summary;
+        if (m_fit)
+            page.fittedFace = m_fit->family();
         Place at{p + 1, int(plans.size()), -1, plan.firstRow};
         double y = 0;
         if (plan.title) {
@@ -169,6 +179,7 @@ Status ReportLayout::run(ReportPages *out)
         result.pages << std::move(page);
     }
     result.notes = m_notes;
+    result.overflows = m_overflows;
     *out = std::move(result);
     return Status::success();
 }
@@ -202,9 +213,29 @@ void ReportLayout::emitBand(int band, double top, const Place &at, ReportPage &p
             op.style = e.style;
             op.align = e.align;
             op.spacing = e.spacing;
+            if (m_fit && !op.text.isEmpty())
+                fitText(op, e, at.page - 1);
             break;
         }
         page.ops << std::move(op);
+    }
+}
+
+void ReportLayout::fitText(DrawOp &op, const ReportElement &e, int page)
+{
+    const TextFit::Result fit = m_fit->fit(op.text, op.style, op.spacing, op.box, op.align);
+    op.style.px = fit.px;
+    op.wrap = fit.wrap;
+    if (fit.fits)
+        return;
+    const QString name = !e.name.isEmpty() ? e.name : e.kind == ReportElement::Kind::Field ? e.field : QString();
+    m_overflows << TextOverflow{page, name, op.text, op.box};
+    const QString what = name.isEmpty() ? op.text : name;
+    if (!m_overflowNoted.contains(what)) {
+        m_overflowNoted.insert(what);
+        m_notes << QStringLiteral("متن «%1» در جاي خود (%2 ميليمتر) نگنجيد و بيرون از آن چاپ شد")
+                       .arg(op.text.left(40))
+                       .arg(op.box.width(), 0, 'f', 1);
     }
 }
 

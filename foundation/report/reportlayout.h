@@ -6,8 +6,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <memory>
 
 class RecordSet;
+class ReportFonts;
+class TextFit;
 class ReportTemplate;
 struct ReportElement;
 
@@ -21,13 +26,20 @@ struct ReportElement;
 // to a page of its own (with its page header). An empty row set still
 // gives one page. Sums are checked: a total outside the range of qint64 is
 // an error, not a wrapped number.
+//
+// With fonts given, every text is fitted to its box (TextFit): shrunk,
+// wrapped, or, when even that fails, listed in the overflows and noted.
 class ReportLayout
 {
 public:
     ReportLayout(const ReportTemplate &t, const RecordSet &rows, FieldLookup organisation);
+    ~ReportLayout();
 
     // Grouping character of the "#," format.
     void setGroupSeparator(QChar c) { m_separator = c; }
+    // The fonts the report will be painted in; without them texts keep the
+    // template's sizes and the painter fits them.
+    void setFonts(const ReportFonts &fonts);
 
     Status run(ReportPages *out);
 
@@ -50,6 +62,7 @@ private:
     Status prepare();
     Status plan(QList<Plan> *plans) const;
     void emitBand(int band, double top, const Place &at, ReportPage &page);
+    void fitText(DrawOp &op, const ReportElement &e, int page);
     QString textOf(const ReportElement &e, const Place &at);
     QString expand(const QString &text, const Place &at);
     QString display(const QVariant &value, bool grouped) const;
@@ -68,4 +81,7 @@ private:
     QHash<QString, QVariant> m_orgValues;   // read once per layout
     QHash<QString, QImage> m_orgPictures;
     QStringList m_notes;
+    std::unique_ptr<TextFit> m_fit;
+    QList<TextOverflow> m_overflows;
+    QSet<QString> m_overflowNoted; // elements noted once per report
 };

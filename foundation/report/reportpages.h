@@ -21,7 +21,8 @@ struct DrawOp
     QRectF box;
     QString name; // the element's name, where it has one
     QString text;
-    TextStyle style;
+    TextStyle style;    // its px is the size the text fits its box at (TextFit)
+    bool wrap = false;  // words wrapped over the box's lines
     Qt::Alignment align = Qt::AlignHCenter;
     double spacing = 0; // px at 96 dpi
     ReportElement::Frame frame = ReportElement::Frame::Framed;
@@ -36,11 +37,24 @@ struct ReportPage
     int rowCount = 0;
     bool hasTitle = false;
     bool hasSummary = false;
+    // The face the texts were fitted to their boxes in; empty when they
+    // were not (no fonts at layout time): the painter fits them then.
+    QString fittedFace;
 
     // Texts in drawing order; those of one named element.
     QStringList texts() const;
     QStringList texts(const QString &name) const;
     QList<const DrawOp *> named(const QString &name) const;
+};
+
+// A text that does not fit its box even at the smallest size: it is drawn
+// whole, past its box, never cut.
+struct TextOverflow
+{
+    int page = 0; // zero-based
+    QString name; // the element's name, else the field it shows, else empty
+    QString text;
+    QRectF box;   // mm
 };
 
 // A report laid out in full: the page count is known before painting.
@@ -51,6 +65,7 @@ struct ReportPages
     QList<ReportPage> pages;
     QHash<QString, qint64> sums; // per summed column, over all rows
     QStringList notes;           // what the report could not show (a logo that is no picture, …)
+    QList<TextOverflow> overflows;
 
     int count() const { return int(pages.size()); }
 };

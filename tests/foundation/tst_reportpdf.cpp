@@ -8,6 +8,8 @@
 
 #include <QPdfDocument>
 #include <QPdfSearchModel>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QtTest>
 
 using namespace ReportSamples;
@@ -107,6 +109,33 @@ private Q_SLOTS:
                                    QStringLiteral("1,234,567"), QStringLiteral("7,654,321"), kDate};
         for (const QString &word : words)
             QVERIFY2(found(doc, word) == QList<int>{0}, qPrintable(word + QStringLiteral(" in: ") + text));
+    }
+
+    // The bundled face draws the ASCII digits of the texts as Persian
+    // digits; the PDF keeps the ASCII (listReadsBack finds "1,234,567").
+    void digitsPrintPersian_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("regular") << false;
+        QTest::newRow("bold") << true;
+    }
+
+    void digitsPrintPersian()
+    {
+        QFETCH(bool, bold);
+        const ReportFonts fonts = ReportFonts::load();
+        if (fonts.family() != ReportFonts::kBundledFamily)
+            QSKIP("Vazirmatn FD is not built in (scripts/fonts.sh could not fetch it)");
+        const QRawFont raw = QRawFont::fromFont(fonts.font(TextStyle{bold, 40, 0}));
+        const QList<quint32> ascii = raw.glyphIndexesForString(QStringLiteral("0123456789"));
+        const QList<quint32> persian = raw.glyphIndexesForString(QStringLiteral("۰۱۲۳۴۵۶۷۸۹"));
+        const QList<quint32> latin = raw.glyphIndexesForString(QStringLiteral("A"));
+        QCOMPARE(ascii.size(), 10);
+        for (int d = 0; d < 10; ++d) {
+            QVERIFY(ascii[d] != 0);
+            QCOMPARE(raw.pathForGlyph(ascii[d]), raw.pathForGlyph(persian[d])); // the same outline
+        }
+        QVERIFY(latin.value(0) != 0); // Latin letters stay (the lettered columns)
     }
 
     void rowsOnEveryPageReadBack()
