@@ -15,12 +15,16 @@ QString fold(const QString &text);
 // Whether `text` holds `part` with yeh and kaf in either form (and Latin
 // letters of either case when `cs` says so).
 bool contains(const QString &text, const QString &part, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
-bool equal(const QString &a, const QString &b);
+// fold(a) == fold(b), without making either.
+bool equal(QStringView a, QStringView b);
 
 // Persian alphabetical order (پ after ب, چ after ج, ژ after ز, گ after ک),
 // the two forms of each letter equal, Latin case ignored, digits by value.
 int compare(const QString &a, const QString &b);
 // For sorting many: compare() of each pair, with its collator made once.
 const QCollator &collator();
+// For sorting many rows: made once per text, keys compare as compare()
+// compares their texts, and much faster.
+QCollatorSortKey sortKey(const QString &text);
 
 } // namespace PersianText

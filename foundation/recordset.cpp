@@ -299,34 +299,23 @@ void RecordSet::refreshCaches(int row)
 void RecordSet::rebuildVisible(int keepRow)
 {
     ensureCaches(m_filter.columns(), m_filter.likeColumns());
-    QList<int> order;
-    order.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        order << i;
-    const int sortColumn = m_orderField.isEmpty() ? -1 : fieldIndex(m_orderField);
-    if (sortColumn >= 0) {
-        const bool numeric = m_def.fields[sortColumn].isNumeric();
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const QVariant &x = cell(a, sortColumn);
-            const QVariant &y = cell(b, sortColumn);
-            if (x.isNull() || y.isNull())
-                return x.isNull() && !y.isNull();
-            if (numeric)
-                return x.toLongLong() < y.toLongLong();
-            return QString::compare(x.toString(), y.toString()) < 0;
-        });
-    }
+    // Filtered first, then ordered: a stable order of the rows shown is the
+    // same as the shown rows of a stable order of all, and costs less.
     QList<int> visible;
+    visible.reserve(m_rows.size());
     if (m_filter.isEmpty()) {
-        visible = std::move(order);
+        for (int i = 0; i < m_rows.size(); ++i)
+            visible << i;
     } else {
         const Source src(*this);
-        visible.reserve(order.size());
-        for (int row : std::as_const(order)) {
-            if (m_filter.matches(src, row))
-                visible << row;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_filter.matches(src, i))
+                visible << i;
         }
     }
+    const int sortColumn = m_orderField.isEmpty() ? -1 : fieldIndex(m_orderField);
+    if (sortColumn >= 0)
+        sortRows(visible, sortColumn);
     m_visible = std::move(visible);
     m_current = m_visible.isEmpty() ? -1 : 0;
     if (keepRow >= 0) {

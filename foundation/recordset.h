@@ -148,6 +148,9 @@ private:
     void computeSlots();
     QVariant toBound(const FieldDef &f, const QVariant &v) const;
     void rebuildVisible(int keepRow);
+    // Orders row numbers by one field: text in Persian alphabetical order,
+    // numbers by value, NULL first; rows alike keep their order.
+    void sortRows(QList<int> &rows, int column) const;
     // Copies of the columns the filter reads, kept side by side in memory
     // so that a keystroke's pass over many rows stays fast.
     void ensureCaches(const QList<int> &columns, const QList<int> &likeColumns) const;

@@ -4,6 +4,7 @@
 #include "amount.h"
 #include "database.h"
 #include "persiancalendar.h"
+#include "persiantext.h"
 #include "sqliterows.h"
 #include "workstation.h"
 
@@ -299,7 +300,8 @@ std::vector<int> kindRanks(const Names &kinds)
         if (fixed < 0)
             others.push_back(k);
     }
-    std::sort(others.begin(), others.end(), [&](int a, int b) { return kinds.name(a) < kinds.name(b); });
+    std::sort(others.begin(), others.end(),
+              [&](int a, int b) { return PersianText::compare(kinds.name(a), kinds.name(b)) < 0; });
     for (size_t i = 0; i < others.size(); ++i)
         kindRank[others[i]] = int(kindOrder().size() + i);
     return kindRank;
@@ -461,7 +463,7 @@ Status AgeingReport::compute(Database &db)
         const Contract &y = contracts[b.contract];
         if (x.contract != y.contract)
             return x.contract < y.contract;
-        return x.company < y.company;
+        return PersianText::compare(x.company, y.company) < 0;
     });
 
     m_rows.reserve(qsizetype(pending.size()));

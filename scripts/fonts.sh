@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Puts the bundled report font (Vazirmatn, SIL Open Font License) into
 # third_party/fonts/, where the build compiles it into the program: the
-# "Farsi digits" faces (Vazirmatn FD), which reports print in, and the plain
-# faces. Safe to run again: does nothing when all files are there. Without
+# "Farsi digits" faces (Vazirmatn FD), which reports print in, the plain
+# faces, and the screen faces with Farsi digits (Vazirmatn UI FD), which the
+# program's windows use. Safe to run again: does nothing when all files are there. Without
 # npm it warns and leaves the folder as it is; reports then use what is
 # there, else Noto Sans Arabic.
 set -euo pipefail
@@ -16,6 +17,8 @@ files=(
     "Vazirmatn-FD-Bold.ttf package/misc/Farsi-Digits/fonts/ttf/Vazirmatn-FD-Bold.ttf"
     "Vazirmatn-Regular.ttf package/fonts/ttf/Vazirmatn-Regular.ttf"
     "Vazirmatn-Bold.ttf package/fonts/ttf/Vazirmatn-Bold.ttf"
+    "Vazirmatn-UI-FD-Regular.ttf package/misc/UI-Farsi-Digits/fonts/ttf/Vazirmatn-UI-FD-Regular.ttf"
+    "Vazirmatn-UI-FD-Bold.ttf package/misc/UI-Farsi-Digits/fonts/ttf/Vazirmatn-UI-FD-Bold.ttf"
 )
 
 missing=0

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "screenfont.h"
 #include "sitesettings.h"
 #include "startupwindow.h"
 
@@ -16,6 +17,8 @@ void Program::configure(QApplication &app)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const QLocale persian(QLocale::Persian, QLocale::Iran);
     QLocale::setDefault(persian);
+    // Persian digits wherever a person reads a number on screen.
+    ScreenFont::apply();
     // Qt's own dialogs and buttons (print, page set-up, files, message box
     // buttons) in Persian: Qt's translation from beside the program, else
     // from where Qt keeps its translations.

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "pdfexport.h"
+#include "persiantext.h"
 #include "reportprinter.h"
 #include "safefile.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfPageNavigator>
+#include <QPdfSelection>
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +21,9 @@
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -43,7 +48,6 @@ ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setLayoutDirection(Qt::LeftToRight); // pages lie as on paper
-    m_search.setDocument(&m_document);
 
     bar->addAction(addCommand(QStringLiteral("print"), kPrint, QKeySequence::Print, &ReportPreview::askPrint));
     bar->addSeparator();
@@ -92,7 +96,6 @@ ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
 
 ReportPreview::~ReportPreview()
 {
-    m_search.setDocument(nullptr);
     m_view->setDocument(nullptr);
 }
 
@@ -144,7 +147,6 @@ Status ReportPreview::load(const QByteArray &pdf)
     auto file = std::make_unique<QTemporaryFile>();
     if (!file->open() || file->write(pdf) != pdf.size() || !file->flush())
         return Status::failure(QStringLiteral("فايل موقت پيش نمايش نوشته نشد: %1").arg(file->errorString()));
-    m_search.setSearchString(QString());
     m_hits.clear();
     m_hit = -1;
     m_document.close();
@@ -213,14 +215,42 @@ int ReportPreview::find(const QString &text)
 {
     m_hits.clear();
     m_hit = -1;
-    m_search.setSearchString(text);
-    if (!text.isEmpty()) {
+    // Yeh and kaf are folded on both sides; folding keeps every character
+    // in its place, so a place found in the folded text of a page is a
+    // place in the page. A right-to-left line comes out of the document
+    // with its words from left to right, each word read right to left: a
+    // phrase is looked for with its words in either order.
+    const QStringList words = PersianText::fold(text).simplified().split(u' ', Qt::SkipEmptyParts);
+    if (!words.isEmpty()) {
+        QStringList phrases{words.join(u' ')};
+        if (words.size() > 1) {
+            QStringList backwards = words;
+            std::reverse(backwards.begin(), backwards.end());
+            phrases << backwards.join(u' ');
+        }
         for (int page = 0; page < pageCount(); ++page)
-            m_hits << m_search.resultsOnPage(page);
+            m_hits << hitsOnPage(page, phrases);
     }
     if (!m_hits.isEmpty())
         showHit(0);
     return int(m_hits.size());
+}
+
+QList<ReportPreview::Hit> ReportPreview::hitsOnPage(int page, const QStringList &phrases)
+{
+    const QString pageText = PersianText::fold(m_document.getAllText(page).text());
+    std::map<qsizetype, qsizetype> found; // start -> length, in the page's order
+    for (const QString &phrase : phrases) {
+        for (qsizetype at = pageText.indexOf(phrase, 0, Qt::CaseInsensitive); at >= 0;
+             at = pageText.indexOf(phrase, at + phrase.size(), Qt::CaseInsensitive))
+            found.emplace(at, phrase.size());
+    }
+    QList<Hit> out;
+    for (const auto &[at, length] : found) {
+        const QPdfSelection place = m_document.getSelectionAtIndex(page, int(at), int(length));
+        out << Hit{page, place.boundingRectangle().topLeft()};
+    }
+    return out;
 }
 
 void ReportPreview::findNext()
@@ -232,8 +262,8 @@ void ReportPreview::findNext()
 void ReportPreview::showHit(int index)
 {
     m_hit = index;
-    const QPdfLink &hit = m_hits[index];
-    m_view->pageNavigator()->jump(hit.page(), hit.location(), m_view->zoomFactor());
+    const Hit &hit = m_hits[index];
+    m_view->pageNavigator()->jump(hit.page, hit.location, m_view->zoomFactor());
     refreshLabels();
 }
 

@@ -6,8 +6,8 @@
 
 #include <QDialog>
 #include <QPdfDocument>
-#include <QPdfLink>
-#include <QPdfSearchModel>
+#include <QPointF>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -71,6 +71,8 @@ public:
     void zoomOut();
 
     // Finds every place of the text and shows the first; 0 when none.
+    // Latin case is ignored, yeh and kaf match in either form, and the
+    // words of a right-to-left phrase are found in the order the page keeps them.
     int find(const QString &text);
     void findNext();
     Status saveTo(const QString &path);
@@ -86,12 +88,19 @@ private:
     QAction *addCommand(const QString &name, const QString &text, const QKeySequence &key, void (ReportPreview::*slot)());
     Status load(const QByteArray &pdf);
     void setZoom(qreal factor);
+    // A place the search found: its page and its top left corner there.
+    struct Hit
+    {
+        int page = 0;
+        QPointF location;
+    };
+    // The places of any of the (folded) phrases on the page, in its order.
+    QList<Hit> hitsOnPage(int page, const QStringList &phrases);
     void showHit(int index);
     void refreshLabels();
 
     Messages &m_messages;
     QPdfDocument m_document;
-    QPdfSearchModel m_search;
     QPdfView *m_view;
     QLabel *m_pageLabel;
     QLabel *m_zoomLabel;
@@ -101,6 +110,6 @@ private:
     std::optional<ReportPages> m_pages;
     std::optional<ReportFonts> m_fonts;
     QString m_fontText;
-    QList<QPdfLink> m_hits;
+    QList<Hit> m_hits;
     int m_hit = -1;
 };

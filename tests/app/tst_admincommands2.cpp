@@ -160,9 +160,10 @@ private Q_SLOTS:
         QTest::newRow("ID") << QStringLiteral("ID")
                             << QStringList{QStringLiteral("1,030,000"), QStringLiteral("2,500,000"),
                                            QStringLiteral("777,000")};
+        // Persian alphabetical order, Persian names before Latin ones: تاسيسات, ساختمان آريا, O'Neil راه.
         QTest::newRow("company") << QStringLiteral("onvan_sherkat")
-                                 << QStringList{QStringLiteral("2,500,000"), QStringLiteral("777,000"),
-                                                QStringLiteral("1,030,000")};
+                                 << QStringList{QStringLiteral("777,000"), QStringLiteral("1,030,000"),
+                                                QStringLiteral("2,500,000")};
     }
 
     // Every row listed, in the order asked for.

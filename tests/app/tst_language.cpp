@@ -1,5 +1,6 @@
 #include "filedialog.h"
 #include "program.h"
+#include "screenfont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -62,6 +65,21 @@ class TestLanguage : public QObject
 
 private Q_SLOTS:
     void initTestCase() { Program::configure(*qApp); }
+
+    // Numbers on screen read in Persian digits while the text holds ASCII ones.
+    void screenDigitsArePersian()
+    {
+        QCOMPARE(QApplication::font().family(), ScreenFont::kFamily);
+        // Each ASCII digit is drawn with the outline of its Persian form.
+        const QRawFont raw = QRawFont::fromFont(QApplication::font());
+        for (char16_t d = 0; d < 10; ++d) {
+            const QList<quint32> ascii = raw.glyphIndexesForString(QString(QChar(char16_t(u'0' + d))));
+            const QList<quint32> persian = raw.glyphIndexesForString(QString(QChar(char16_t(0x06F0 + d))));
+            QCOMPARE(ascii.size(), 1);
+            QCOMPARE(persian.size(), 1);
+            QVERIFY2(raw.pathForGlyph(ascii[0]) == raw.pathForGlyph(persian[0]), qPrintable(QString::number(d)));
+        }
+    }
 
     void messageBoxButtons_data()
     {

@@ -164,6 +164,35 @@ private Q_SLOTS:
         QVERIFY(grid.selectionModel()->isSelected(grid.currentIndex()));
     }
 
+    // Names in Persian order from the menu: پ چ ژ گ in their places (their
+    // character codes lie beyond those of the letters they precede), the
+    // Arabic and Persian forms of kaf and yeh alike, and no name last for
+    // its Persian yeh or kaf.
+    void orderMenuOrdersNamesInPersianOrder()
+    {
+        const QStringList stored{
+            QStringLiteral("یزدان"), QStringLiteral("گلاره"), QStringLiteral("كاوه"), QStringLiteral("ژاله"),
+            QStringLiteral("چنگيز"), QStringLiteral("تقي"),  QStringLiteral("پرويز"), QStringLiteral("بابک"),
+            QStringLiteral("سارا"),  QStringLiteral("کاوه"), QStringLiteral("جواد"),  QStringLiteral("يزدان"),
+            QStringLiteral("آرش"),
+        };
+        for (int i = 0; i < stored.size(); ++i)
+            insert(QString::number(101 + i), stored[i], qlonglong(i));
+        RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rs.open().ok());
+        RecordSetModel model(rs, columns());
+        DataGrid grid(model);
+        QAction *byName = grid.addOrderItem(QStringLiteral("ترتيب شركت"), QStringLiteral("onvan_sherkat"));
+        show(grid);
+        byName->trigger();
+        QCOMPARE(shownColumn(model, 1),
+                 (QStringList{QStringLiteral("آرش"), QStringLiteral("بابک"), QStringLiteral("پرويز"),
+                              QStringLiteral("تقي"), QStringLiteral("جواد"), QStringLiteral("چنگيز"),
+                              QStringLiteral("ژاله"), QStringLiteral("سارا"),
+                              QStringLiteral("كاوه"), QStringLiteral("کاوه"), // alike: in the order read
+                              QStringLiteral("گلاره"), QStringLiteral("یزدان"), QStringLiteral("يزدان")}));
+    }
+
     void choosingRowMovesCurrentRow_data()
     {
         QTest::addColumn<bool>("wholeRow");

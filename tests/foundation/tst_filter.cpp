@@ -167,6 +167,43 @@ private Q_SLOTS:
         QCOMPARE(narrowed.count(), 1); // ... and so must the database's part of it
     }
 
+    // like finds a text whose yeh and kaf are in the other form, also where
+    // the database reads a superset first; "=" keeps to the spelling.
+    void likeTakesYehAndKafInEitherForm_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("persian query, arabic text")
+            << QStringLiteral("عمران سازان كوير") << QStringLiteral("عمران سازان کویر");
+        QTest::newRow("arabic query, persian text")
+            << QStringLiteral("عمران سازان کویر") << QStringLiteral("عمران سازان كوير");
+        QTest::newRow("alef maksura is yeh") << QStringLiteral("مصطفى كريمي") << QStringLiteral("مصطفی");
+        QTest::newRow("both forms in one name, each typed otherwise")
+            << QStringLiteral("پيمانکاری") << QStringLiteral("پیمانكاري");
+    }
+
+    void likeTakesYehAndKafInEitherForm()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QVERIFY(m_t->db().exec(QStringLiteral("DELETE FROM seporde")).ok());
+        addContract(9, QStringLiteral("900"), QStringLiteral("1393/01/01"), stored);
+        addContract(8, QStringLiteral("800"), QStringLiteral("1393/01/01"), QStringLiteral("دیگری"));
+        const QString like = QStringLiteral("onvan_sherkat  Like  ") + FilterBuilder::quote(u'*' + typed + u'*');
+        RecordSet all(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(all.open().ok());
+        QVERIFY(all.setFilter(like).ok());
+        QCOMPARE(codes(all, QStringLiteral("cod_sherkat")), QList<int>{9});
+        QVERIFY(all.setFilter(QStringLiteral("onvan_sherkat = ") + FilterBuilder::quote(typed)).ok());
+        QCOMPARE(codes(all, QStringLiteral("cod_sherkat")), QList<int>{});
+        const QString narrowed = like + QStringLiteral(" and gharardad = '900'");
+        RecordSet read(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(read.setReadCondition(narrowed).ok());
+        QVERIFY(read.open().ok());
+        QVERIFY(read.setFilter(narrowed).ok());
+        QCOMPARE(codes(read, QStringLiteral("cod_sherkat")), QList<int>{9});
+    }
+
     void readConditionNarrowsTheRead()
     {
         RecordSet rs(m_t->db(), QStringLiteral("seporde"));
@@ -216,8 +253,11 @@ private Q_SLOTS:
         QVERIFY(rs.open().ok());
         QVERIFY(rs.setFilter(QStringLiteral("onvan_sherkat_like  like '*b*'")).ok());
         QVERIFY(rs.setOrder(QStringLiteral("onvan_sherkat")).ok());
-        // Only the filtered rows, now by name: "O'Brien" < "a  b" < "a b" < "a*b" < "ab" < "a\u200Cb"
-        QCOMPARE(codes(rs, QStringLiteral("cod_sherkat")), (QList<int>{5, 3, 2, 6, 1, 4}));
+        // Only the filtered rows, now by name in alphabetical order, Latin
+        // case ignored, blanks before other marks, the joiner counting for
+        // nothing: "a  b" < "a b" < "a*b" < "ab" = "a\u200Cb" (in the order
+        // read) < "O'Brien".
+        QCOMPARE(codes(rs, QStringLiteral("cod_sherkat")), (QList<int>{3, 2, 6, 1, 4, 5}));
         QCOMPARE(rs.filter(), QStringLiteral("onvan_sherkat_like  like '*b*'"));
         QVERIFY(rs.refresh().ok());
         QCOMPARE(rs.order(), QString());

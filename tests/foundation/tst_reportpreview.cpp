@@ -164,6 +164,39 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shown.last().text, QStringLiteral("متن «ناموجود» پيدا نشد"));
     }
 
+    // The rows are stored with Arabic yeh and kaf ("شركت ساختماني شماره N")
+    // but for the last, stored with Persian ones ("شرکت پیمانکاری گچ پژوه").
+    void searchTakesYehAndKafInEitherForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("page");
+        QTest::newRow("persian letters find arabic ones") << QStringLiteral("شرکت ساختمانی شماره 100") << 1 << 3;
+        QTest::newRow("arabic letters find persian ones") << QStringLiteral("شركت پيمانكاري گچ") << 1 << 3;
+        // The page keeps the words of a right-to-left cell from left to right.
+        QTest::newRow("a phrase in the letters stored") << QStringLiteral("پیمانکاری گچ") << 1 << 3;
+        // Every row, and the heading of every page.
+        QTest::newRow("either form everywhere") << QStringLiteral("شرکت") << 101 + 4 << 0;
+        QTest::newRow("no match in either form") << QStringLiteral("شرکت کویر") << 0 << 0;
+    }
+
+    void searchTakesYehAndKafInEitherForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, hits);
+        QFETCH(int, page);
+        auto w = preview();
+        QVERIFY(w);
+        w->show();
+        m_messages.inputs << typed;
+        trigger(*w, "search");
+        QCOMPARE(w->searchHits(), hits);
+        QCOMPARE(w->currentPage(), page);
+        const bool saidNotFound = !m_messages.shown.isEmpty()
+            && m_messages.shown.last().text == QStringLiteral("متن «%1» پيدا نشد").arg(typed);
+        QCOMPARE(saidNotFound, hits == 0);
+    }
+
     void saveAndOpenAgain()
     {
         auto w = preview();

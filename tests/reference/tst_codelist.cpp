@@ -362,6 +362,39 @@ private Q_SLOTS:
         QCOMPARE(visible(list).size(), 5);
     }
 
+    // The title box finds a title stored with yeh and kaf in the other form.
+    void titleSearchTakesYehAndKafInEitherForm_data()
+    {
+        QTest::addColumn<bool>("companies");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("company, persian letters, blanks ignored")
+            << true << QStringLiteral("شركت كيميا گستر") << QStringLiteral("کیمیا گستر");
+        QTest::newRow("company, arabic letters") << true << QStringLiteral("پیمانکاری کویر")
+                                                 << QStringLiteral("پيمانكاري");
+        QTest::newRow("deposit type, persian yeh") << false << QStringLiteral("نقدي") << QStringLiteral("نقدی");
+        QTest::newRow("deposit type, arabic kaf and yeh")
+            << false << QStringLiteral("ضمانت نامه بانکی") << QStringLiteral("بانكي");
+    }
+
+    void titleSearchTakesYehAndKafInEitherForm()
+    {
+        QFETCH(bool, companies);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        for (const auto &[code, title] : {std::pair{1, QStringLiteral("الف")}, std::pair{2, stored}})
+            QVERIFY(companies ? m_office->addCompany(code, title) : m_office->addDepositType(code, title));
+        std::unique_ptr<CodeList> list;
+        if (companies)
+            list = std::make_unique<CompanyList>(m_office->ws());
+        else
+            list = std::make_unique<DepositTypeList>(m_office->ws());
+        QVERIFY(list->open().ok());
+        QVERIFY(list->beginSearch().ok());
+        QVERIFY(list->setCriteria(QString(), typed).ok());
+        QCOMPARE(visible(*list), QStringList{"2"});
+    }
+
     void invalidFilterKeepsTheRows_data()
     {
         QTest::addColumn<bool>("companies");

@@ -121,6 +121,40 @@ private Q_SLOTS:
         QCOMPARE(list->rows().order(), titleField);
     }
 
+    // Ordered by title from the menu, the list prints in Persian order: پ چ ژ
+    // گ in their places, Persian and Arabic kaf alike.
+    void printsTitlesInPersianOrder_data()
+    {
+        QTest::addColumn<bool>("companies");
+        QTest::newRow("companies") << true;
+        QTest::newRow("deposit types") << false;
+    }
+
+    void printsTitlesInPersianOrder()
+    {
+        QFETCH(bool, companies);
+        const QStringList stored{QStringLiteral("گچ پژوه"), QStringLiteral("كيميا"), QStringLiteral("ژیان"),
+                                 QStringLiteral("پارس"), QStringLiteral("کویر"), QStringLiteral("چمران"),
+                                 QStringLiteral("بهار")};
+        for (int i = 0; i < stored.size(); ++i)
+            QVERIFY(companies ? m_office->addCompany(i + 1, stored[i]) : m_office->addDepositType(i + 1, stored[i]));
+        std::unique_ptr<CodeList> list;
+        if (companies)
+            list = std::make_unique<CompanyList>(m_office->ws());
+        else
+            list = std::make_unique<DepositTypeList>(m_office->ws());
+        QVERIFY(list->open().ok());
+        const QString titleField = list->definition().titleField;
+        QVERIFY(list->setOrder(titleField).ok());
+        ReportBook book;
+        ReportPages pages;
+        QVERIFY(list->layoutReport(book, &pages).ok());
+        QCOMPARE(column(pages, QStringLiteral("cell:") + titleField),
+                 (QStringList{QStringLiteral("بهار"), QStringLiteral("پارس"), QStringLiteral("چمران"),
+                              QStringLiteral("ژیان"), QStringLiteral("کویر"), QStringLiteral("كيميا"),
+                              QStringLiteral("گچ پژوه")}));
+    }
+
     void emptyListStillPrintsOnePage()
     {
         DepositTypeList list(m_office->ws());

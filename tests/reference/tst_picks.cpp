@@ -33,12 +33,29 @@ private:
     // The dialog shown and active while `steps` run in place of its modal loop.
     static void drive(PickDialog &dialog, const std::function<void(PickDialog &)> &steps)
     {
-        dialog.setModalRun([&](QDialog &d) {
+        // The steps are kept: the run comes after this call has returned.
+        dialog.setModalRun([&dialog, steps](QDialog &d) {
             d.show();
             d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
             steps(dialog);
         });
+    }
+
+    // Runs the named pick dialog with `look` while it shows; it ends without a choice.
+    static void pickNothing(const QString &dialog, CompanyPick &company, ContractPick &contract, DepositTypePick &type,
+                            const std::function<void(PickDialog &)> &look)
+    {
+        if (dialog == u"company") {
+            drive(company, look);
+            QVERIFY(!company.pick(CompanyPick::Caller::CompanyStatus));
+        } else if (dialog == u"contract") {
+            drive(contract, look);
+            QVERIFY(!contract.pick(ContractPick::Caller::ContractStatus));
+        } else {
+            drive(type, look);
+            QVERIFY(!type.pick());
+        }
     }
 
     static QStringList shown(const PickDialog &dialog, int column)
@@ -82,17 +99,46 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.grid()));
             QTest::keyClick(d.grid(), Qt::Key_Escape);
         };
-        if (dialog == u"company") {
-            drive(company, look);
-            QVERIFY(!company.pick(CompanyPick::Caller::CompanyStatus));
-        } else if (dialog == u"contract") {
-            drive(contract, look);
-            QVERIFY(!contract.pick(ContractPick::Caller::ContractStatus));
-        } else {
-            drive(type, look);
-            QVERIFY(!type.pick());
-        }
+        pickNothing(dialog, company, contract, type, look);
         QCOMPARE(seen, codes);
+    }
+
+    // Stored and typed with yeh and kaf in different forms.
+    void filterBoxesTakeYehAndKafInEitherForm_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("company name, arabic letters find persian ones")
+            << "company" << QString() << QStringLiteral("پيمانكاري") << QStringList{"7"};
+        QTest::newRow("contract's company, persian letters find arabic ones")
+            << "contract" << QString() << QStringLiteral("شرکت کویر") << QStringList{"ك-30"};
+        QTest::newRow("deposit type, persian yeh finds arabic yeh")
+            << "type" << QString() << QStringLiteral("نقدی") << QStringList{"1"};
+    }
+
+    void filterBoxesTakeYehAndKafInEitherForm()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QStringList, codes);
+        QVERIFY(m_office->addCompany(7, QStringLiteral("پیمانکاری کویر")));
+        QVERIFY(m_office->addContract(QStringLiteral("ك-30"), QStringLiteral("شركت كوير")));
+        CompanyPick company(m_office->ws());
+        ContractPick contract(m_office->ws());
+        DepositTypePick type(m_office->ws());
+        QStringList seen;
+        auto look = [&](PickDialog &d) {
+            d.codeBox()->setText(code);
+            d.nameBox()->setText(name);
+            seen = shown(d, 0);
+            QTest::keyClick(d.grid(), Qt::Key_Escape);
+        };
+        pickNothing(dialog, company, contract, type, look);
+        QCOMPARE(seen, codes);
+        QVERIFY(m_office->messages.shown.isEmpty());
     }
 
     void filterByPartOfNameThenEnter()

@@ -133,6 +133,17 @@ private Q_SLOTS:
             << kCost << QString() << QString() << QStringLiteral("1391/01/01") << QStringLiteral("1392/01/01")
             << QStringLiteral("noe_seporde = 'هزينه ای' and t_gharardad >='1391/01/01' and t_gharardad <='1392/01/01'")
             << QStringList{QStringLiteral("1391/06/15"), QStringLiteral("1392/01/01")};
+        // The names are stored with yeh and kaf in either form, even within one name.
+        QTest::newRow("company typed with persian yeh finds arabic yeh")
+            << QString() << QString() << QStringLiteral("رضایی") << QString() << QString()
+            << QStringLiteral("onvan_sherkat like '*رضایی*'") << QStringList{QStringLiteral("1391/06/15")};
+        QTest::newRow("company typed with arabic yeh finds persian yeh")
+            << QString() << QString() << QStringLiteral("علي") << QString() << QString()
+            << QStringLiteral("onvan_sherkat like '*علي*'") << QStringList{QStringLiteral("1391/06/15")};
+        QTest::newRow("company typed with each letter in the other form")
+            << QString() << QString() << QStringLiteral("پیمانكار") << QString() << QString()
+            << QStringLiteral("onvan_sherkat like '*پیمانكار*'")
+            << QStringList{QStringLiteral("1392/01/01"), QStringLiteral("1405/03/01")};
         QTest::newRow("a from-date of nine characters gives no range")
             << QString() << QString() << QString() << QStringLiteral("1391/01/1") << QStringLiteral("1391/12/29")
             << QString() << allDates();
@@ -165,6 +176,24 @@ private Q_SLOTS:
         }
         QCOMPARE(m_search->rows().filter(), filter);
         QCOMPARE(datesOf(m_search->rows()), dates);
+    }
+
+    // The grid's order by company, as its menu gives it: Persian order
+    // (پ before س, though its character code is beyond those of ش and ع),
+    // with the filter kept.
+    void ordersCompaniesInPersianOrder()
+    {
+        QVERIFY(m_search->setKind(kOwned).ok());
+        QVERIFY(m_search->rows().setOrder(QStringLiteral("onvan_sherkat")).ok());
+        QCOMPARE(datesOf(m_search->rows()),
+                 (QStringList{QStringLiteral("1391/12/29"), QStringLiteral("1391/01/01"), QStringLiteral("1390/12/29")}));
+        QVERIFY(m_search->setKind(QString()).ok());
+        QStringList companies;
+        for (int i = 0; i < m_search->rows().count(); ++i)
+            companies << m_search->rows().valueAt(i, m_search->rows().fieldIndex(QStringLiteral("onvan_sherkat"))).toString();
+        QCOMPARE(companies, (QStringList{QStringLiteral("پيمانکار 1405"), QStringLiteral("پيمانکار تازه"),
+                                         QStringLiteral("ساختمانی البرز"), QStringLiteral("شرکت  البرز نو"),
+                                         QStringLiteral("شرکت ساختمانی البرز"), QStringLiteral("علی رضايي")}));
     }
 
     void emptyToDateNarrowsOnlyAfterTheNextRebuild()
