@@ -329,12 +329,19 @@ Status RecordSet::setFilter(const QString &text)
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    // A message names a field by the caption the screen shows for it.
+    auto captioned = [this](const Status &st) {
+        QString message = st.message();
+        for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it)
+            message.replace(u'«' + it.key() + u'»', u'«' + it.value() + u'»');
+        return Status::failure(message);
+    };
     Filter::Expression expr;
     if (Status st = Filter::parse(text, &expr); !st.ok())
-        return st;
+        return captioned(st);
     Filter::Compiled compiled;
     if (Status st = Filter::Compiled::compile(expr, m_def.fields, &compiled); !st.ok())
-        return st;
+        return captioned(st);
     m_filterText = text;
     m_filter = std::move(compiled);
     rebuildVisible(-1);

@@ -117,7 +117,8 @@ void DepositSearch::setToDate(const QString &text)
 
 Status DepositSearch::completeDate(QString *date)
 {
-    const QString fiscalYear = profile()(QStringLiteral("sal")).toString();
+    // The search's date boxes take the fiscal year's last two characters only.
+    const QString fiscalYear = profile()(QStringLiteral("sal")).toString().right(2);
     const DateCompletion done =
         completeDateEntry(*date, fiscalYear, PersianCalendar::entryDate(m_ws.clock().today()));
     *date = done.text;

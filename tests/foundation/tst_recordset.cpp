@@ -430,6 +430,18 @@ private Q_SLOTS:
         QCOMPARE(org.value(QStringLiteral("image")).toByteArray(), logo);
     }
 
+    // A filter that cannot be used names its field by the screen's caption.
+    void filterMessageNamesTheCaption()
+    {
+        RecordSet rs(m_t->db(), QStringLiteral("sherkat"));
+        rs.setCaptions({{QStringLiteral("cod_sherkat"), QStringLiteral("كد شركت")}});
+        QVERIFY(rs.open().ok());
+        const Status st = rs.setFilter(QStringLiteral("cod_sherkat = 'الف'"));
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("«كد شركت»")), qPrintable(st.message()));
+        QVERIFY2(!st.message().contains(QStringLiteral("cod_sherkat")), qPrintable(st.message()));
+    }
+
     // A date-time is stored as the workstation's wall time on every engine,
     // whatever zone the server keeps for its sessions (here one 14 hours
     // ahead of any workstation's), and reads back as it was written.

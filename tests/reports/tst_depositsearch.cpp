@@ -230,6 +230,18 @@ private Q_SLOTS:
         QCOMPARE(m_search->rows().filter(), QString());
     }
 
+    // A fiscal year stored with four characters: the date boxes take its last two.
+    void dateBoxesTakeTheFiscalYearsLastTwoCharacters()
+    {
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE masolin SET sal = ?"), {QStringLiteral("1395")}).ok());
+        DepositSearch search(m_office->ws());
+        QVERIFY(search.open().ok());
+        QVERIFY(search.setDateTicked(true).ok());
+        search.setFromDate(QStringLiteral("1502"));
+        QVERIFY(search.completeFromDate().ok());
+        QCOMPARE(search.criteria().fromDate, QStringLiteral("1395/02/15"));
+    }
+
     void untickingTheRangeRemovesItAtOnce()
     {
         QVERIFY(m_search->setDateTicked(true).ok());
