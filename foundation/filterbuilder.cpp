@@ -1,5 +1,7 @@
 #include "filterbuilder.h"
 
+#include "dateentry.h"
+
 #include <QStringList>
 
 namespace FilterBuilder {
@@ -21,8 +23,9 @@ QString piece(const Criterion &c)
     if (v.isEmpty())
         return {};
     switch (c.form) {
-    case Form::QuotedEquality: return c.prefix + quote(v);
-    case Form::BareEquality: return c.prefix + v;
+    // Codes, numbers and dates are held in ASCII digits, whichever a keyboard typed.
+    case Form::QuotedEquality: return c.prefix + quote(asciiDigits(v));
+    case Form::BareEquality: return c.prefix + asciiDigits(v);
     case Form::Contains: return c.prefix + quote(u'*' + v + u'*');
     }
     return {};

@@ -16,7 +16,7 @@ struct Criterion
 {
     QString prefix;        // field and operator exactly as the screen writes them
     Form form = Form::QuotedEquality;
-    QString value;         // as typed
+    QString value;         // as typed (an equality's Persian digits are taken as ASCII ones)
     bool enabled = true;   // a switched-off criterion is skipped
     bool stripBlanks = false; // remove U+0020 from the value first (stripped-name column)
 };

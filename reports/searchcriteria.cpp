@@ -1,5 +1,6 @@
 #include "searchcriteria.h"
 
+#include "dateentry.h"
 #include "filterbuilder.h"
 #include "persiancalendar.h"
 
@@ -17,8 +18,8 @@ QString SearchCriteria::datePiece(int currentYear) const
 {
     if (toDate.isEmpty() || (fromDate.size() != 8 && fromDate.size() != 10))
         return {};
-    QString from = fromDate;
-    QString to = toDate;
+    QString from = asciiDigits(fromDate);
+    QString to = asciiDigits(toDate);
     if (fromDate.size() == 8) {
         from = widened(from, currentYear);
         to = widened(to, currentYear); // the to-date follows the from-date, whatever its length

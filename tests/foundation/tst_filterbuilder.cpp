@@ -40,6 +40,13 @@ private Q_SLOTS:
         QTest::newRow("bare equality as typed")
             << QList<Criterion>{{QStringLiteral("cod = "), Form::BareEquality, QStringLiteral("7"), true, false}}
             << QStringLiteral("cod = 7");
+        QTest::newRow("persian digits of a code")
+            << QList<Criterion>{with(code, QStringLiteral("۱۲"))} << QStringLiteral("cod_sherkat ='12'");
+        QTest::newRow("arabic-indic digits of a number")
+            << QList<Criterion>{{QStringLiteral("cod = "), Form::BareEquality, QStringLiteral("٧٠"), true, false}}
+            << QStringLiteral("cod = 70");
+        QTest::newRow("a name keeps its digits as typed")
+            << QList<Criterion>{with(name, QStringLiteral("پارس۲"))} << QStringLiteral("onvan_sherkat_like  like '*پارس۲*'");
         QTest::newRow("switched off is skipped")
             << QList<Criterion>{with(code, QStringLiteral("12"), false), with(name, QStringLiteral("ab"))}
             << QStringLiteral("onvan_sherkat_like  like '*ab*'");

@@ -112,6 +112,11 @@ private Q_SLOTS:
             << kOwned << QStringLiteral("12") << QString() << QString() << QString()
             << QStringLiteral("noe_seporde = 'تملک' and gharardad = '12'")
             << QStringList{QStringLiteral("1390/12/29"), QStringLiteral("1391/01/01")};
+        QTest::newRow("contract and dates typed in persian digits")
+            << kOwned << QStringLiteral("۱۲") << QString() << QStringLiteral("۱۳۹۱/۰۱/۰۱") << QStringLiteral("۱۳۹۵/۱۲/۲۹")
+            << QStringLiteral("noe_seporde = 'تملک' and gharardad = '12' and t_gharardad >='1391/01/01' and "
+                              "t_gharardad <='1395/12/29'")
+            << QStringList{QStringLiteral("1391/01/01")};
         QTest::newRow("a piece of a company name, spaces kept")
             << QString() << QString() << QStringLiteral("ساختمانی البرز") << QString() << QString()
             << QStringLiteral("onvan_sherkat like '*ساختمانی البرز*'")
