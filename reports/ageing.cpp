@@ -128,7 +128,25 @@ Status AgeingReport::layout(ReportBook &book, ReportPages *out)
         return st;
     if (Status st = book.layout(kTemplate, *rows, fieldsOf(m_ws.organisation()), out); !st.ok())
         return st;
-    out->pages.append(chartPage(m_months, m_fiscalYear, out->pageSize));
+    // The chart is a page of the report like the list's: counted on every
+    // page and numbered itself, at its foot (its top holds its title).
+    ReportPage chart = chartPage(m_months, m_fiscalYear, out->pageSize);
+    const QString total = QString::number(out->count() + 1);
+    for (ReportPage &page : out->pages) {
+        for (DrawOp &op : page.ops) {
+            if (op.name == u"pages")
+                op.text = total;
+        }
+    }
+    DrawOp number;
+    number.kind = DrawOp::Kind::Text;
+    number.name = QStringLiteral("page");
+    number.box = QRectF(10, out->pageSize.height() - 14, out->pageSize.width() - 20, 7);
+    number.text = kChartPageNumber.arg(total, total);
+    number.style = TextStyle::named(QStringLiteral("caption")).value_or(TextStyle{});
+    number.align = Qt::AlignHCenter;
+    chart.ops.append(number);
+    out->pages.append(std::move(chart));
     return Status::success();
 }
 

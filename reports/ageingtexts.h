@@ -36,6 +36,8 @@ inline const QString kCriteriaCompany = QStringLiteral("شرکت / شخص: %1");
 inline const QString kCriteriaDormant = QStringLiteral("راکد: بدون گردش در %1 سال اخير");
 
 inline const QString kChartTitle = QStringLiteral("سپرده هاي دريافتي و مسترد شده بر حسب ماه - سال %1");
+// The chart page's number: %1 the page, %2 of how many.
+inline const QString kChartPageNumber = QStringLiteral("صفحه : %1 از : %2");
 inline const QString kReceived = QStringLiteral("دريافتي");
 inline const QString kRefunded = QStringLiteral("مسترد شده");
 

@@ -366,6 +366,11 @@ private Q_SLOTS:
         // The list: every row, then the chart page.
         const ReportPage &chart = pages.pages.last();
         QCOMPARE(chart.texts(QStringLiteral("chartTitle")), QStringList{AgeingTexts::kChartTitle.arg(1395)});
+        // The chart page is counted on every page and numbered itself.
+        const QString total = QString::number(pages.count());
+        for (int p = 0; p + 1 < pages.count(); ++p)
+            QCOMPARE(pages.pages[p].texts(QStringLiteral("pages")), QStringList{total});
+        QCOMPARE(chart.texts(QStringLiteral("page")), QStringList{AgeingTexts::kChartPageNumber.arg(total, total)});
         const QStringList months = chart.texts(QStringLiteral("month"));
         QCOMPARE(months.size(), 12);
         QCOMPARE(months.first(), QStringLiteral("فروردين"));
