@@ -1,5 +1,7 @@
 #pragma once
 
+#include "status.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,14 @@ public:
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt, bool secret) = 0;
     virtual QString chooseOpenFile(const QString &caption, const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &filter) = 0;
+
+    // The error box for a failed piece of work; work the user stopped
+    // (Status::cancelled()) needs none.
+    void failed(const Status &st)
+    {
+        if (!st.ok() && !st.isCancelled())
+            error(st.message());
+    }
 };
 
 // Records what was shown and answers from queues; unanswered questions get

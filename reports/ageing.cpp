@@ -132,12 +132,6 @@ Status AgeingReport::layout(ReportBook &book, ReportPages *out)
     // page and numbered itself, at its foot (its top holds its title).
     ReportPage chart = chartPage(m_months, m_fiscalYear, out->pageSize);
     const QString total = QString::number(out->count() + 1);
-    for (ReportPage &page : out->pages) {
-        for (DrawOp &op : page.ops) {
-            if (op.name == u"pages")
-                op.text = total;
-        }
-    }
     DrawOp number;
     number.kind = DrawOp::Kind::Text;
     number.name = QStringLiteral("page");
@@ -146,7 +140,7 @@ Status AgeingReport::layout(ReportBook &book, ReportPages *out)
     number.style = TextStyle::named(QStringLiteral("caption")).value_or(TextStyle{});
     number.align = Qt::AlignHCenter;
     chart.ops.append(number);
-    out->pages.append(std::move(chart));
+    out->append(std::move(chart));
     return Status::success();
 }
 

@@ -14,7 +14,8 @@ QString PdfExport::creator(const ReportFonts &fonts)
     return QStringLiteral("Deposit — قلم: %1").arg(fonts.description());
 }
 
-Status PdfExport::write(const ReportPages &pages, const ReportFonts &fonts, QIODevice *device, int dotsPerInch)
+Status PdfExport::write(const ReportPages &pages, const ReportFonts &fonts, QIODevice *device, int dotsPerInch,
+                        const PageProgress &progress)
 {
     QPdfWriter writer(device);
     writer.setResolution(dotsPerInch);
@@ -31,10 +32,15 @@ Status PdfExport::write(const ReportPages &pages, const ReportFonts &fonts, QIOD
     if (!painter.begin(&writer))
         return Status::failure(QStringLiteral("فايل PDF نوشته نشد"));
     PagePainter pagePainter(painter, fonts, dotsPerInch);
-    for (int i = 0; i < pages.count(); ++i) {
+    const int count = pages.count();
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             writer.newPage();
-        pagePainter.paint(pages.pages[i]);
+        pagePainter.paint(pages.page(i));
+        if (progress && !progress(i + 1, count)) {
+            painter.end();
+            return Status::cancelled();
+        }
     }
     if (!painter.end())
         return Status::failure(QStringLiteral("فايل PDF نوشته نشد"));
@@ -51,10 +57,13 @@ Status PdfExport::writeFile(const ReportPages &pages, const ReportFonts &fonts, 
     return file.commit();
 }
 
-Status PdfExport::writeFile(const ReportPages &pages, const ReportFonts &fonts, SafeFile &file, int dotsPerInch)
+Status PdfExport::writeFile(const ReportPages &pages, const ReportFonts &fonts, SafeFile &file, int dotsPerInch,
+                            const PageProgress &progress)
 {
-    if (Status st = write(pages, fonts, &file.device(), dotsPerInch); !st.ok()) {
+    if (Status st = write(pages, fonts, &file.device(), dotsPerInch, progress); !st.ok()) {
         file.discard();
+        if (st.isCancelled())
+            return st;
         return Status::failure(SafeFile::failedText(file.path(), st.message()));
     }
     return file.finish();

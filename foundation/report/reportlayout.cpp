@@ -5,7 +5,11 @@
 #include "reporttemplate.h"
 #include "textfit.h"
 
+#include <QBitArray>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QtNumeric>
 #include <QRegularExpression>
 
@@ -26,6 +30,75 @@ bool subtract(qint64 a, qint64 b, qint64 *out)
 
 } // namespace
 
+// Everything the pages are drawn from, read when the layout runs.
+class ReportLayout::Pages final : public PageSource
+{
+public:
+    Pages(const ReportTemplate &t, FieldLookup organisation, QChar separator, const std::optional<ReportFonts> &fonts)
+        : m_t(t), m_org(std::move(organisation)), m_separator(separator)
+    {
+        if (fonts)
+            m_fit = std::make_unique<TextFit>(*fonts);
+    }
+
+    Status read(const RecordSet &rows);
+    Status plan();
+    const QHash<QString, qint64> &sums() const { return m_sums; }
+
+    int count() const override { return int(m_plans.size()); }
+    ReportPage page(int index, int pagesAfter) override;
+    QStringList notes() override;
+    QList<TextOverflow> overflows() override;
+
+private:
+    struct Plan
+    {
+        int firstRow = 0;
+        int rowCount = 0;
+        bool title = false;
+        bool summary = false;
+    };
+    struct Place
+    {
+        int page = 1;
+        int pages = 1;
+        int row = -1;       // visible row of a data band, else -1
+        int rowsBefore = 0; // data rows laid out before this band
+    };
+
+    Status needRowField(const RecordSet &rows, const QString &field);
+    void readOrganisation();
+    void layAll();
+    void emitBand(int band, double top, const Place &at, ReportPage &page);
+    void fitText(DrawOp &op, const ReportElement &e, int page);
+    QString textOf(const ReportElement &e, const Place &at);
+    QString expand(const QString &text, const Place &at);
+    QString display(const QVariant &value, bool grouped) const;
+    QVariant rowValue(const QString &field, int row) const;
+    QVariant organisationValue(const QString &field);
+    QImage picture(const ReportElement &e, const Place &at);
+
+    const ReportTemplate m_t; // a copy: placeholders set later do not reach these pages
+    FieldLookup m_org;
+    const QChar m_separator;
+    std::unique_ptr<TextFit> m_fit;
+
+    QHash<QString, int> m_columns; // fields the template reads -> column of m_values
+    QList<QVariant> m_values;      // their values, row after row of the visible rows
+    int m_rowCount = 0;
+    QHash<QString, qint64> m_sums;
+    QHash<QString, QVariant> m_orgValues; // read once per layout
+    QHash<QString, QImage> m_orgPictures;
+    QList<Plan> m_plans;
+
+    // What pages laid out so far could not show, each page counted once.
+    QBitArray m_laid;
+    bool m_recording = false;
+    QStringList m_notes;
+    QList<TextOverflow> m_overflows;
+    QSet<QString> m_overflowNoted; // elements noted once per report
+};
+
 ReportLayout::ReportLayout(const ReportTemplate &t, const RecordSet &rows, FieldLookup organisation)
     : m_t(t), m_rows(rows), m_org(std::move(organisation))
 {
@@ -35,36 +108,51 @@ ReportLayout::~ReportLayout() = default;
 
 void ReportLayout::setFonts(const ReportFonts &fonts)
 {
-    m_fit = std::make_unique<TextFit>(fonts);
+    m_fonts = fonts;
 }
 
-Status ReportLayout::needRowField(const QString &field)
+Status ReportLayout::run(ReportPages *out)
 {
-    if (m_columns.contains(field))
-        return Status::success();
-    const int c = m_rows.fieldIndex(field);
-    if (c < 0)
-        return Status::failure(QStringLiteral("قالب گزارش «%1»: جدول «%2» ستون «%3» ندارد")
-                                   .arg(m_t.name, m_rows.tableName(), field));
-    m_columns.insert(field, c);
+    auto pages = std::make_shared<Pages>(m_t, m_org, m_separator, m_fonts);
+    if (Status st = pages->read(m_rows); !st.ok())
+        return st;
+    if (Status st = pages->plan(); !st.ok())
+        return st;
+    ReportPages result;
+    result.templateName = m_t.name;
+    result.pageSize = m_t.pageSize;
+    result.sums = pages->sums();
+    result.source = std::move(pages);
+    *out = std::move(result);
     return Status::success();
 }
 
-Status ReportLayout::prepare()
+Status ReportLayout::Pages::needRowField(const RecordSet &rows, const QString &field)
+{
+    if (m_columns.contains(field))
+        return Status::success();
+    if (rows.fieldIndex(field) < 0)
+        return Status::failure(QStringLiteral("قالب گزارش «%1»: جدول «%2» ستون «%3» ندارد")
+                                   .arg(m_t.name, rows.tableName(), field));
+    m_columns.insert(field, int(m_columns.size()));
+    return Status::success();
+}
+
+Status ReportLayout::Pages::read(const RecordSet &rows)
 {
     QStringList summed;
     for (const ReportBand &band : m_t.bands) {
         for (const ReportElement &e : band.elements) {
             if ((e.kind == ReportElement::Kind::Field || e.kind == ReportElement::Kind::Picture)
                 && e.source == ReportElement::Source::Row) {
-                if (Status st = needRowField(e.field); !st.ok())
+                if (Status st = needRowField(rows, e.field); !st.ok())
                     return st;
             }
             if (e.kind == ReportElement::Kind::Text) {
                 for (auto it = tokenPattern().globalMatch(e.text); it.hasNext();) {
                     const QRegularExpressionMatch m = it.next();
                     if (m.captured(1) == u"row") {
-                        if (Status st = needRowField(m.captured(2)); !st.ok())
+                        if (Status st = needRowField(rows, m.captured(2)); !st.ok())
                             return st;
                     }
                 }
@@ -81,17 +169,67 @@ Status ReportLayout::prepare()
     for (const QString &field : std::as_const(summed)) {
         if (m_sums.contains(field))
             continue;
-        if (Status st = needRowField(field); !st.ok())
-            return st;
+        if (rows.fieldIndex(field) < 0)
+            return Status::failure(QStringLiteral("قالب گزارش «%1»: جدول «%2» ستون «%3» ندارد")
+                                       .arg(m_t.name, rows.tableName(), field));
         qint64 total = 0;
-        if (Status st = m_rows.sum(field, &total); !st.ok())
+        if (Status st = rows.sum(field, &total); !st.ok())
             return Status::failure(QStringLiteral("گزارش «%1»: %2").arg(m_t.name, st.message()));
         m_sums.insert(field, total);
     }
+    // Differences are checked before anything is drawn.
+    for (const ReportBand &band : m_t.bands) {
+        for (const ReportElement &e : band.elements) {
+            qint64 d = 0;
+            if (e.kind == ReportElement::Kind::Expression && e.expression.kind == ReportExpression::Kind::Difference
+                && !subtract(m_sums.value(e.expression.first), m_sums.value(e.expression.second), &d))
+                return Status::failure(QStringLiteral("گزارش «%1»: تفاضل «%2» از حد مجاز بزرگتر است")
+                                           .arg(m_t.name, e.expression.toString()));
+        }
+    }
+
+    // The values are kept, not the record set: the pages stay right when
+    // the screen reads its rows again while they are shown.
+    QList<int> source(m_columns.size());
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        source[it.value()] = rows.fieldIndex(it.key());
+    m_rowCount = rows.count();
+    m_values.reserve(qsizetype(m_rowCount) * source.size());
+    for (int r = 0; r < m_rowCount; ++r) {
+        for (int c : std::as_const(source))
+            m_values << rows.valueAt(r, c);
+    }
+    readOrganisation();
     return Status::success();
 }
 
-Status ReportLayout::plan(QList<Plan> *plans) const
+// Every organisation field the template shows, read now: the lookup need
+// not outlive the layout.
+void ReportLayout::Pages::readOrganisation()
+{
+    for (const ReportBand &band : m_t.bands) {
+        for (const ReportElement &e : band.elements) {
+            if (const Placeholder *p = e.name.isEmpty() ? nullptr : m_t.placeholder(e.name)) {
+                if (p->kind() != Placeholder::Kind::Literal)
+                    organisationValue(p->content());
+                continue;
+            }
+            if ((e.kind == ReportElement::Kind::Field || e.kind == ReportElement::Kind::Picture)
+                && e.source == ReportElement::Source::Organisation)
+                organisationValue(e.field);
+            if (e.kind == ReportElement::Kind::Text) {
+                for (auto it = tokenPattern().globalMatch(e.text); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    if (m.captured(1) == u"org")
+                        organisationValue(m.captured(2));
+                }
+            }
+        }
+    }
+    m_org = nullptr;
+}
+
+Status ReportLayout::Pages::plan()
 {
     const double room = m_t.printableSize().height();
     const ReportBand &title = m_t.band(ReportBand::Title);
@@ -104,10 +242,9 @@ Status ReportLayout::plan(QList<Plan> *plans) const
     Plan page;
     page.title = title.isPresent();
     double y = title.height + header;
-    const int rows = m_rows.count();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < m_rowCount; ++r) {
         if (y + data > room + kEpsilon) {
-            *plans << page;
+            m_plans << page;
             page = Plan{r, 0, false, false};
             y = header;
         }
@@ -115,76 +252,79 @@ Status ReportLayout::plan(QList<Plan> *plans) const
         y += data;
     }
     if (summary > 0 && y + summary > room + kEpsilon) {
-        *plans << page;
-        page = Plan{rows, 0, false, false};
+        m_plans << page;
+        page = Plan{m_rowCount, 0, false, false};
     }
     page.summary = summary > 0;
-    *plans << page;
+    m_plans << page;
+    m_laid.resize(int(m_plans.size()));
     return Status::success();
 }
 
-Status ReportLayout::run(ReportPages *out)
+ReportPage ReportLayout::Pages::page(int index, int pagesAfter)
 {
-    if (Status st = prepare(); !st.ok())
-        return st;
-    QList<Plan> plans;
-    if (Status st = plan(&plans); !st.ok())
-        return st;
-
-    ReportPages result;
-    result.templateName = m_t.name;
-    result.pageSize = m_t.pageSize;
-    result.sums = m_sums;
-    // Differences are checked before anything is drawn.
-    for (const ReportBand &band : m_t.bands) {
-        for (const ReportElement &e : band.elements) {
-            qint64 d = 0;
-            if (e.kind == ReportElement::Kind::Expression && e.expression.kind == ReportExpression::Kind::Difference
-                && !subtract(m_sums.value(e.expression.first), m_sums.value(e.expression.second), &d))
-                return Status::failure(QStringLiteral("گزارش «%1»: تفاضل «%2» از حد مجاز بزرگتر است")
-                                           .arg(m_t.name, e.expression.toString()));
-        }
-    }
+    ReportPage page;
+    if (index < 0 || index >= count())
+        return page;
+    const Plan &plan = m_plans[index];
+    page.firstRow = plan.firstRow;
+    page.rowCount = plan.rowCount;
+    page.hasTitle = plan.title;
+    page.hasSummary = plan.summary;
+    if (m_fit)
+        page.fittedFace = m_fit->family();
+    // What a page cannot show is counted the first time it is laid out.
+    m_recording = !m_laid.testBit(index);
+    m_laid.setBit(index);
 
     const double header = m_t.band(ReportBand::PageHeader).height;
     const double data = m_t.band(ReportBand::Data).height;
-    result.pages.reserve(plans.size());
-    for (int p = 0; p < plans.size(); ++p) {
-        const Plan &plan = plans[p];
-        ReportPage page;
-        page.firstRow = plan.firstRow;
-        page.rowCount = plan.rowCount;
-        page.hasTitle = plan.title;
-        page.hasSummary = plan.summary;
-        if (m_fit)
-            page.fittedFace = m_fit->family();
-        Place at{p + 1, int(plans.size()), -1, plan.firstRow};
-        double y = 0;
-        if (plan.title) {
-            emitBand(ReportBand::Title, y, at, page);
-            y += m_t.band(ReportBand::Title).height;
-        }
-        emitBand(ReportBand::PageHeader, y, at, page);
-        y += header;
-        for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r) {
-            at.row = r;
-            at.rowsBefore = r;
-            emitBand(ReportBand::Data, y, at, page);
-            y += data;
-        }
-        at.row = -1;
-        at.rowsBefore = plan.firstRow + plan.rowCount;
-        if (plan.summary)
-            emitBand(ReportBand::Summary, y, at, page);
-        result.pages << std::move(page);
+    Place at{index + 1, count() + pagesAfter, -1, plan.firstRow};
+    double y = 0;
+    if (plan.title) {
+        emitBand(ReportBand::Title, y, at, page);
+        y += m_t.band(ReportBand::Title).height;
     }
-    result.notes = m_notes;
-    result.overflows = m_overflows;
-    *out = std::move(result);
-    return Status::success();
+    emitBand(ReportBand::PageHeader, y, at, page);
+    y += header;
+    for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r) {
+        at.row = r;
+        at.rowsBefore = r;
+        emitBand(ReportBand::Data, y, at, page);
+        y += data;
+    }
+    at.row = -1;
+    at.rowsBefore = plan.firstRow + plan.rowCount;
+    if (plan.summary)
+        emitBand(ReportBand::Summary, y, at, page);
+    m_recording = false;
+    return page;
 }
 
-void ReportLayout::emitBand(int band, double top, const Place &at, ReportPage &page)
+void ReportLayout::Pages::layAll()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (!m_laid.testBit(i))
+            page(i, 0);
+    }
+}
+
+QStringList ReportLayout::Pages::notes()
+{
+    layAll();
+    return m_notes;
+}
+
+QList<TextOverflow> ReportLayout::Pages::overflows()
+{
+    layAll();
+    QList<TextOverflow> out = m_overflows;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TextOverflow &a, const TextOverflow &b) { return a.page < b.page; });
+    return out;
+}
+
+void ReportLayout::Pages::emitBand(int band, double top, const Place &at, ReportPage &page)
 {
     const QPointF origin(m_t.margin, m_t.margin + top);
     for (const ReportElement &e : m_t.bands[band].elements) {
@@ -221,12 +361,12 @@ void ReportLayout::emitBand(int band, double top, const Place &at, ReportPage &p
     }
 }
 
-void ReportLayout::fitText(DrawOp &op, const ReportElement &e, int page)
+void ReportLayout::Pages::fitText(DrawOp &op, const ReportElement &e, int page)
 {
     const TextFit::Result fit = m_fit->fit(op.text, op.style, op.spacing, op.box, op.align);
     op.style.px = fit.px;
     op.wrap = fit.wrap;
-    if (fit.fits)
+    if (fit.fits || !m_recording)
         return;
     const QString name = !e.name.isEmpty() ? e.name : e.kind == ReportElement::Kind::Field ? e.field : QString();
     m_overflows << TextOverflow{page, name, op.text, op.box};
@@ -239,7 +379,7 @@ void ReportLayout::fitText(DrawOp &op, const ReportElement &e, int page)
     }
 }
 
-QString ReportLayout::textOf(const ReportElement &e, const Place &at)
+QString ReportLayout::Pages::textOf(const ReportElement &e, const Place &at)
 {
     if (!e.name.isEmpty()) {
         if (const Placeholder *p = m_t.placeholder(e.name)) {
@@ -283,7 +423,7 @@ QString ReportLayout::textOf(const ReportElement &e, const Place &at)
 
 // "{row:field}" and "{org:field}" inside a text; outside the data band a
 // row field is read from the first row.
-QString ReportLayout::expand(const QString &text, const Place &at)
+QString ReportLayout::Pages::expand(const QString &text, const Place &at)
 {
     QString out;
     qsizetype from = 0;
@@ -299,7 +439,7 @@ QString ReportLayout::expand(const QString &text, const Place &at)
     return out;
 }
 
-QString ReportLayout::display(const QVariant &value, bool grouped) const
+QString ReportLayout::Pages::display(const QVariant &value, bool grouped) const
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -322,15 +462,15 @@ QString ReportLayout::display(const QVariant &value, bool grouped) const
     }
 }
 
-QVariant ReportLayout::rowValue(const QString &field, int row) const
+QVariant ReportLayout::Pages::rowValue(const QString &field, int row) const
 {
-    if (row < 0 || row >= m_rows.count())
+    if (row < 0 || row >= m_rowCount)
         return {};
     const auto c = m_columns.constFind(field);
-    return c == m_columns.cend() ? QVariant() : m_rows.valueAt(row, *c);
+    return c == m_columns.cend() ? QVariant() : m_values.at(qsizetype(row) * m_columns.size() + *c);
 }
 
-QVariant ReportLayout::organisationValue(const QString &field)
+QVariant ReportLayout::Pages::organisationValue(const QString &field)
 {
     auto it = m_orgValues.find(field);
     if (it == m_orgValues.end())
@@ -338,7 +478,7 @@ QVariant ReportLayout::organisationValue(const QString &field)
     return *it;
 }
 
-QImage ReportLayout::picture(const ReportElement &e, const Place &at)
+QImage ReportLayout::Pages::picture(const ReportElement &e, const Place &at)
 {
     const bool fromOrganisation = e.source == ReportElement::Source::Organisation;
     if (fromOrganisation && m_orgPictures.contains(e.field))

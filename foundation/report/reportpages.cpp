@@ -29,3 +29,35 @@ QList<const DrawOp *> ReportPage::named(const QString &name) const
     }
     return out;
 }
+
+ReportPage ReportPages::page(int index) const
+{
+    const int own = source ? source->count() : 0;
+    if (index < own)
+        return source->page(index, int(appended.size()));
+    return appended.value(index - own);
+}
+
+QList<ReportPage> ReportPages::all() const
+{
+    QList<ReportPage> out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out << page(i);
+    return out;
+}
+
+void ReportPages::append(ReportPage page)
+{
+    appended << std::move(page);
+}
+
+QStringList ReportPages::notes() const
+{
+    return source ? source->notes() : QStringList();
+}
+
+QList<TextOverflow> ReportPages::overflows() const
+{
+    return source ? source->overflows() : QList<TextOverflow>();
+}

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+
 // One drawing operation of a laid-out page. Boxes are millimetres from the
 // top-left corner of the paper; a line runs from the box's top-left to its
 // bottom-right corner.
@@ -57,15 +59,41 @@ struct TextOverflow
     QRectF box;   // mm
 };
 
-// A report laid out in full: the page count is known before painting.
+// Lays out the pages of a report one at a time, when they are painted: a
+// long report keeps its plan and the values it shows, not its drawing.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+    virtual int count() const = 0;
+    // Page `index` (zero-based) laid out now; `pagesAfter` pages follow
+    // the source's own in the report and count in its page totals.
+    virtual ReportPage page(int index, int pagesAfter) = 0;
+    // What the pages could not show; every page is laid out first.
+    virtual QStringList notes() = 0;
+    virtual QList<TextOverflow> overflows() = 0;
+};
+
+// A laid-out report: its page count is known before anything is painted,
+// and each page is drawn from its plan when it is asked for. Copies share
+// the plan.
 struct ReportPages
 {
     QString templateName;
     QSizeF pageSize{210, 297}; // mm
-    QList<ReportPage> pages;
     QHash<QString, qint64> sums; // per summed column, over all rows
-    QStringList notes;           // what the report could not show (a logo that is no picture, …)
-    QList<TextOverflow> overflows;
+    std::shared_ptr<PageSource> source;
+    QList<ReportPage> appended; // pages made apart from the template, after its own
 
-    int count() const { return int(pages.size()); }
+    int count() const { return (source ? source->count() : 0) + int(appended.size()); }
+    ReportPage page(int index) const;
+    // Every page: for short reports and checks; a long report is painted
+    // page by page instead.
+    QList<ReportPage> all() const;
+    // Adds a page after the others; the template's page totals count it.
+    void append(ReportPage page);
+    // What the report could not show (a logo that is no picture, a text
+    // wider than its cell, …); every page is laid out first.
+    QStringList notes() const;
+    QList<TextOverflow> overflows() const;
 };

@@ -3,6 +3,8 @@
 #include "messages.h"
 #include "pdfexport.h"
 #include "persiantext.h"
+#include "progressbox.h"
+#include "freedmemory.h"
 #include "reportprinter.h"
 #include "safefile.h"
 
@@ -33,7 +35,7 @@ const qreal kZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_messages(messages)
+      m_messages(messages), m_document(std::make_unique<QPdfDocument>())
 {
     setWindowTitle(kTitle);
     setLayoutDirection(Qt::RightToLeft);
@@ -44,7 +46,7 @@ ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
     bar->setObjectName(QStringLiteral("commands"));
     m_view = new QPdfView(this);
     m_view->setObjectName(QStringLiteral("pages"));
-    m_view->setDocument(&m_document);
+    m_view->setDocument(m_document.get());
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setLayoutDirection(Qt::LeftToRight); // pages lie as on paper
@@ -97,6 +99,12 @@ ReportPreview::ReportPreview(Messages &messages, QWidget *parent)
 ReportPreview::~ReportPreview()
 {
     m_view->setDocument(nullptr);
+    m_document.reset();
+    m_file.reset();
+    m_pages.reset();
+    // A long report leaves much freed memory behind: it goes back to the
+    // system now, not when the program ends.
+    FreedMemory::release();
 }
 
 QAction *ReportPreview::addCommand(const QString &name, const QString &text, const QKeySequence &key,
@@ -112,48 +120,77 @@ QAction *ReportPreview::addCommand(const QString &name, const QString &text, con
 
 Status ReportPreview::showPages(const ReportPages &pages, const ReportFonts &fonts)
 {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    if (Status st = PdfExport::write(pages, fonts, &buffer); !st.ok())
+    // The pages go to a file as they are painted: a report of thousands of
+    // pages never lies in memory whole, neither as drawing nor as PDF.
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open())
+        return Status::failure(kTemporaryNotWritten.arg(file->errorString()));
+    {
+        ProgressBox progress(kPreparing, parentWidget());
+        if (Status st = PdfExport::write(pages, fonts, file.get(), PdfExport::kDotsPerInch,
+                                         [&progress](int done, int total) { return progress.step(done, total); });
+            !st.ok())
+            return st;
+    }
+    if (!file->flush())
+        return Status::failure(kTemporaryNotWritten.arg(file->errorString()));
+    if (Status st = load(std::move(file)); !st.ok())
         return st;
-    buffer.close();
     m_pages = pages;
     m_fonts = fonts;
     m_fontText = fonts.description();
-    return load(pdf);
-}
-
-Status ReportPreview::openFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("فايل «%1» باز نشد: %2").arg(path, file.errorString()));
-    const QByteArray pdf = file.readAll();
-    const std::optional<ReportPages> pages = m_pages;
-    m_pages.reset();
-    if (Status st = load(pdf); !st.ok()) {
-        m_pages = pages;
-        return st;
-    }
-    m_fonts.reset();
-    m_fontText = m_document.metaData(QPdfDocument::MetaDataField::Creator).toString();
     refreshLabels();
     return Status::success();
 }
 
-Status ReportPreview::load(const QByteArray &pdf)
+Status ReportPreview::openFile(const QString &path)
 {
+    // A copy of its own: the file may change or go while it is shown.
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("فايل «%1» باز نشد: %2").arg(path, source.errorString()));
     auto file = std::make_unique<QTemporaryFile>();
-    if (!file->open() || file->write(pdf) != pdf.size() || !file->flush())
-        return Status::failure(QStringLiteral("فايل موقت پيش نمايش نوشته نشد: %1").arg(file->errorString()));
+    if (!file->open())
+        return Status::failure(kTemporaryNotWritten.arg(file->errorString()));
+    if (Status st = copyAll(source, *file); !st.ok())
+        return Status::failure(QStringLiteral("فايل «%1» خوانده نشد: %2").arg(path, st.message()));
+    if (Status st = load(std::move(file)); !st.ok())
+        return st;
+    m_pages.reset();
+    m_fonts.reset();
+    m_fontText = m_document->metaData(QPdfDocument::MetaDataField::Creator).toString();
+    refreshLabels();
+    return Status::success();
+}
+
+Status ReportPreview::copyAll(QIODevice &from, QIODevice &to)
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    from.seek(0);
+    for (;;) {
+        const qint64 n = from.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return Status::failure(from.errorString());
+        if (n == 0)
+            return Status::success();
+        if (to.write(chunk.constData(), n) != n)
+            return Status::failure(to.errorString());
+    }
+}
+
+Status ReportPreview::load(std::unique_ptr<QTemporaryFile> file)
+{
+    if (!file->flush())
+        return Status::failure(kTemporaryNotWritten.arg(file->errorString()));
+    // The document shown until now stays when the new one cannot be read.
+    auto document = std::make_unique<QPdfDocument>();
+    if (document->load(file->fileName()) != QPdfDocument::Error::None)
+        return Status::failure(QStringLiteral("فايل PDF خوانده نشد"));
     m_hits.clear();
     m_hit = -1;
-    m_document.close();
-    if (m_document.load(file->fileName()) != QPdfDocument::Error::None)
-        return Status::failure(QStringLiteral("فايل PDF خوانده نشد"));
+    m_view->setDocument(document.get());
+    m_document = std::move(document);
     m_file = std::move(file);
-    m_pdf = pdf;
     setZoom(1.0);
     goToPage(0);
     refreshLabels();
@@ -162,7 +199,7 @@ Status ReportPreview::load(const QByteArray &pdf)
 
 int ReportPreview::pageCount() const
 {
-    return m_document.pageCount();
+    return m_document->pageCount();
 }
 
 int ReportPreview::currentPage() const
@@ -228,8 +265,12 @@ int ReportPreview::find(const QString &text)
             std::reverse(backwards.begin(), backwards.end());
             phrases << backwards.join(u' ');
         }
-        for (int page = 0; page < pageCount(); ++page)
+        ProgressBox progress(kSearching, this);
+        for (int page = 0; page < pageCount(); ++page) {
             m_hits << hitsOnPage(page, phrases);
+            if (!progress.step(page + 1, pageCount()))
+                break; // what was found so far is shown
+        }
     }
     if (!m_hits.isEmpty())
         showHit(0);
@@ -238,7 +279,7 @@ int ReportPreview::find(const QString &text)
 
 QList<ReportPreview::Hit> ReportPreview::hitsOnPage(int page, const QStringList &phrases)
 {
-    const QString pageText = PersianText::fold(m_document.getAllText(page).text());
+    const QString pageText = PersianText::fold(m_document->getAllText(page).text());
     std::map<qsizetype, qsizetype> found; // start -> length, in the page's order
     for (const QString &phrase : phrases) {
         for (qsizetype at = pageText.indexOf(phrase, 0, Qt::CaseInsensitive); at >= 0;
@@ -247,7 +288,7 @@ QList<ReportPreview::Hit> ReportPreview::hitsOnPage(int page, const QStringList 
     }
     QList<Hit> out;
     for (const auto &[at, length] : found) {
-        const QPdfSelection place = m_document.getSelectionAtIndex(page, int(at), int(length));
+        const QPdfSelection place = m_document->getSelectionAtIndex(page, int(at), int(length));
         out << Hit{page, place.boundingRectangle().topLeft()};
     }
     return out;
@@ -269,14 +310,25 @@ void ReportPreview::showHit(int index)
 
 Status ReportPreview::saveTo(const QString &path)
 {
-    return SafeFile::write(path, m_pdf);
+    if (!m_file)
+        return Status::failure(QStringLiteral("گزارشي براي ذخيره نيست"));
+    SafeFile out(path);
+    if (Status st = out.open(); !st.ok())
+        return st;
+    if (Status st = copyAll(*m_file, out.device()); !st.ok()) {
+        out.discard();
+        return Status::failure(SafeFile::failedText(path, st.message()));
+    }
+    return out.commit();
 }
 
 Status ReportPreview::printTo(QPrinter &printer)
 {
+    ProgressBox progress(kPrinting, this);
+    const auto step = [&progress](int done, int total) { return progress.step(done, total); };
     if (m_pages && m_fonts)
-        return ReportPrinter::print(*m_pages, *m_fonts, printer);
-    return ReportPrinter::print(m_document, printer);
+        return ReportPrinter::print(*m_pages, *m_fonts, printer, step);
+    return ReportPrinter::print(*m_document, printer, step);
 }
 
 void ReportPreview::askSearch()
@@ -317,7 +369,7 @@ void ReportPreview::askPrint()
     dialog.setMinMax(1, qMax(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (Status st = printTo(printer); !st.ok())
+    if (Status st = printTo(printer); !st.ok() && !st.isCancelled())
         m_messages.error(st.message());
 }
 

@@ -44,11 +44,16 @@ public:
     static inline const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
     static inline const QString kPageOf = QStringLiteral("صفحه %1 از %2");
     static inline const QString kFont = QStringLiteral("قلم: %1");
+    static inline const QString kPreparing = QStringLiteral("آماده كردن گزارش");
+    static inline const QString kPrinting = QStringLiteral("چاپ گزارش");
+    static inline const QString kSearching = QStringLiteral("جستجوي متن در صفحات");
+    static inline const QString kTemporaryNotWritten = QStringLiteral("فايل موقت پيش نمايش نوشته نشد: %1");
 
     explicit ReportPreview(Messages &messages, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
-    // A report just laid out; printing paints these pages.
+    // A report just laid out; printing paints these pages. A long report
+    // shows its progress meanwhile; Status::cancelled() when the user stopped it.
     Status showPages(const ReportPages &pages, const ReportFonts &fonts);
     // A report saved before.
     Status openFile(const QString &path);
@@ -57,8 +62,7 @@ public:
     int currentPage() const; // zero-based
     qreal zoomFactor() const;
     QString fontDescription() const { return m_fontText; }
-    const QByteArray &pdf() const { return m_pdf; }
-    QPdfDocument &document() { return m_document; }
+    QPdfDocument &document() { return *m_document; }
     // Number of places the last search found.
     int searchHits() const { return int(m_hits.size()); }
 
@@ -86,7 +90,9 @@ public:
 
 private:
     QAction *addCommand(const QString &name, const QString &text, const QKeySequence &key, void (ReportPreview::*slot)());
-    Status load(const QByteArray &pdf);
+    // Shows the PDF in `file`, which the preview keeps while it shows it.
+    Status load(std::unique_ptr<QTemporaryFile> file);
+    static Status copyAll(QIODevice &from, QIODevice &to);
     void setZoom(qreal factor);
     // A place the search found: its page and its top left corner there.
     struct Hit
@@ -100,13 +106,12 @@ private:
     void refreshLabels();
 
     Messages &m_messages;
-    QPdfDocument m_document;
+    std::unique_ptr<QPdfDocument> m_document;
     QPdfView *m_view;
     QLabel *m_pageLabel;
     QLabel *m_zoomLabel;
     QLabel *m_fontLabel;
     std::unique_ptr<QTemporaryFile> m_file;
-    QByteArray m_pdf;
     std::optional<ReportPages> m_pages;
     std::optional<ReportFonts> m_fonts;
     QString m_fontText;

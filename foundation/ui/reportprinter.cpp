@@ -36,9 +36,20 @@ void preparePaper(QPrinter &printer, QSizeF pageMm)
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+// Tells the progress of one more page; false when the user stopped the work,
+// which then leaves the printer's job unfinished (aborted).
+bool stepped(QPrinter &printer, const PageProgress &progress, int done, int total)
+{
+    if (!progress || progress(done, total))
+        return true;
+    printer.abort();
+    return false;
+}
+
 } // namespace
 
-Status ReportPrinter::print(const ReportPages &pages, const ReportFonts &fonts, QPrinter &printer)
+Status ReportPrinter::print(const ReportPages &pages, const ReportFonts &fonts, QPrinter &printer,
+                            const PageProgress &progress)
 {
     preparePaper(printer, pages.pageSize);
     QPainter painter;
@@ -49,12 +60,14 @@ Status ReportPrinter::print(const ReportPages &pages, const ReportFonts &fonts, 
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
-        pagePainter.paint(pages.pages[i]);
+        pagePainter.paint(pages.page(i));
+        if (!stepped(printer, progress, i - from + 1, to - from + 1))
+            return Status::cancelled();
     }
     return painter.end() ? Status::success() : Status::failure(kNotPrinted);
 }
 
-Status ReportPrinter::print(QPdfDocument &document, QPrinter &printer)
+Status ReportPrinter::print(QPdfDocument &document, QPrinter &printer, const PageProgress &progress)
 {
     if (document.pageCount() == 0)
         return Status::failure(kNotPrinted);
@@ -72,6 +85,8 @@ Status ReportPrinter::print(QPdfDocument &document, QPrinter &printer)
         const QSize target = (pt * (dpi / 72.0)).toSize();
         const QSize rendered = (pt * (qMin(dpi, kRenderDpi) / 72.0)).toSize();
         painter.drawImage(QRect(QPoint(0, 0), target), document.render(i, rendered));
+        if (!stepped(printer, progress, i - from + 1, to - from + 1))
+            return Status::cancelled();
     }
     return painter.end() ? Status::success() : Status::failure(kNotPrinted);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdfexport.h"
 #include "status.h"
 
 class QPdfDocument;
@@ -14,6 +15,7 @@ struct ReportPages;
 class ReportPrinter
 {
 public:
-    static Status print(const ReportPages &pages, const ReportFonts &fonts, QPrinter &printer);
-    static Status print(QPdfDocument &document, QPrinter &printer);
+    static Status print(const ReportPages &pages, const ReportFonts &fonts, QPrinter &printer,
+                        const PageProgress &progress = {});
+    static Status print(QPdfDocument &document, QPrinter &printer, const PageProgress &progress = {});
 };

@@ -34,7 +34,7 @@ bool ReportService::showReport(const QString &templateName, const RecordSet &row
 {
     std::unique_ptr<ReportPreview> preview;
     if (Status st = prepare(templateName, rows, organisation, placeholders, &preview); !st.ok()) {
-        m_messages.error(st.message());
+        m_messages.failed(st);
         return false;
     }
     preview->exec();

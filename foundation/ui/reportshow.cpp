@@ -14,7 +14,7 @@ bool ReportShow::show(const ReportPages &pages)
 {
     ReportPreview preview(m_messages, m_parent);
     if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-        m_messages.error(st.message());
+        m_messages.failed(st);
         return false;
     }
     m_run(preview);

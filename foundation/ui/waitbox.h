@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "busybox.h"
 
 #include <chrono>
 #include <memory>
 
 class Database;
 class OffThreadCalls;
-class QLabel;
 
 // The box a window shows while the database keeps it waiting (a server
 // slow to answer or not answering, a lock another workstation holds): the
@@ -15,7 +14,7 @@ class QLabel;
 // kShowAfter and counts the seconds up to the database's time limit. The
 // keyboard and the mouse wait meanwhile; what is typed is kept and
 // delivered when the wait ends.
-class WaitBox : public QDialog
+class WaitBox : public BusyBox
 {
     Q_OBJECT
 public:
@@ -33,7 +32,6 @@ private:
     void waiting(std::chrono::milliseconds waited);
     void ended();
 
-    QLabel *m_seconds;
     int m_limitSeconds = 0;
     Database *m_db = nullptr;
     std::unique_ptr<OffThreadCalls> m_calls;

@@ -317,7 +317,7 @@ void ListScreen::print()
     {
         ReportPreview preview(m_ws.messages(), this);
         if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-            m_ws.messages().error(st.message());
+            m_ws.messages().failed(st);
             return;
         }
         m_previewRun(preview);

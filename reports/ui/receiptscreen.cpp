@@ -116,7 +116,7 @@ void ReceiptScreen::accept()
     const Status st = reports.prepare(ReceiptAnnouncement::kTemplate, m_logic.rows(), fieldsOf(m_ws.organisation()),
                                       m_logic.placeholders(), &preview);
     if (!st.ok()) {
-        m_ws.messages().error(st.message());
+        m_ws.messages().failed(st);
         return;
     }
     m_previewRun(*preview);

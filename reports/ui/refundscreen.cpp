@@ -186,7 +186,7 @@ void RefundScreen::accept()
         if (st.ok())
             m_previewRun(*preview);
         else
-            m_ws.messages().error(st.message());
+            m_ws.messages().failed(st);
         m_logic.finishLetter();
     }
     m_model->reset();

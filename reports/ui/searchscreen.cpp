@@ -309,7 +309,7 @@ void SearchScreen::print()
     refreshGrid();
     ReportPreview preview(m_ws.messages(), this);
     if (Status st = preview.showPages(pages, ReportFonts::load()); !st.ok()) {
-        m_ws.messages().error(st.message());
+        m_ws.messages().failed(st);
         return;
     }
     m_previewRun(preview);

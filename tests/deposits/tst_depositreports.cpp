@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(pages.pageSize, QSizeF(297, 210)); // A4 landscape
         QCOMPARE(pages.count(), 1);
-        const ReportPage &page = pages.pages[0];
+        const ReportPage &page = pages.page(0);
         QCOMPARE(page.rowCount, 3);
         QCOMPARE(page.texts(QStringLiteral("heading")), QStringList{RegisterTexts::kReportHeading});
         const QStringList captions = {QStringLiteral("نوع سپرده"), QStringLiteral("شماره قرارداد"),
@@ -104,7 +104,7 @@ private Q_SLOTS:
                               .linesList(lines.rows(), key, fieldsOf(m_office->ws().organisation()), &pages);
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(pages.pageSize, QSizeF(210, 297));
-        const ReportPage &page = pages.pages[0];
+        const ReportPage &page = pages.page(0);
         QCOMPARE(page.texts(QStringLiteral("heading")),
                  QStringList{QStringLiteral("ليست مبالغ سپرده قرارداد  7'7  شرکت  ") + kCompany});
         QCOMPARE(page.texts(QStringLiteral("cell:tarikh")),

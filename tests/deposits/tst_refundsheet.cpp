@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(pages.count(), 1);
         QCOMPARE(pages.pageSize, QSizeF(210, 297));
-        const ReportPage &page = pages.pages[0];
+        const ReportPage &page = pages.page(0);
         QCOMPARE(page.texts(QStringLiteral("heading")), QStringList{QStringLiteral(" برگ استرداد سپرده - تملک")});
         QCOMPARE(page.texts(QStringLiteral("company")), QStringList{kCompany});
         QCOMPARE(page.texts(QStringLiteral("contract")), QStringList{kContract + QStringLiteral("  1393/01/15")});

@@ -173,7 +173,7 @@ private:
         };
         QList<Stray> out;
         for (int p = 0; p < pages.count(); ++p) {
-            for (const DrawOp &op : pages.pages[p].ops) {
+            for (const DrawOp &op : pages.page(p).ops) {
                 if (op.kind != DrawOp::Kind::Text || op.text.isEmpty())
                     continue;
                 painter.setFont(fonts.font(op.style, op.spacing));
@@ -282,7 +282,7 @@ void TestReportFit::widestValues()
 
     QSet<QString> reported; // names, else texts
     QSet<Place> reportedAt;
-    for (const TextOverflow &o : std::as_const(pages.overflows)) {
+    for (const TextOverflow &o : pages.overflows()) {
         reported.insert(o.name.isEmpty() ? o.text : o.name);
         reportedAt.insert(placeOf(o.page, o.box, o.text));
     }
@@ -297,7 +297,7 @@ void TestReportFit::widestValues()
     // What is reported truly does not fit.
     for (const Place &at : std::as_const(reportedAt))
         QVERIFY2(strayAt.contains(at), qPrintable(QStringLiteral("«%1» is reported, but fits").arg(at.left(80))));
-    for (const ReportPage &page : pages.pages) {
+    for (const ReportPage &page : pages.all()) {
         for (const DrawOp &op : page.ops)
             QVERIFY2(op.kind != DrawOp::Kind::Text || op.style.px >= TextFit::kSmallestPx, qPrintable(op.text));
     }
@@ -334,8 +334,8 @@ void TestReportFit::userValues()
     ReportPages pages;
     const Status st = layOut(name, {{element, text}}, {}, organisation(jpegLogo()), &pages);
     QVERIFY2(st.ok(), qPrintable(st.message()));
-    QCOMPARE(pages.pages[0].texts(element), QStringList{text});
-    QVERIFY(pages.overflows.isEmpty());
+    QCOMPARE(pages.page(0).texts(element), QStringList{text});
+    QVERIFY(pages.overflows().isEmpty());
     QStringList stray;
     for (const Stray &s : strays(pages, ReportFonts::load()))
         stray << s.text;
@@ -383,14 +383,15 @@ void TestReportFit::rule()
     ReportPages pages;
     QVERIFY(layout.run(&pages).ok());
 
-    const DrawOp *op = pages.pages[0].named(QStringLiteral("t")).value(0);
+    const ReportPage first = pages.page(0);
+    const DrawOp *op = first.named(QStringLiteral("t")).value(0);
     QVERIFY(op);
     QCOMPARE(op->text, text); // whole, always
     QCOMPARE(op->style.px < 13, shrunk);
     QVERIFY(op->style.px >= TextFit::kSmallestPx);
     QCOMPARE(op->wrap, wrapped);
-    QCOMPARE(pages.overflows.size(), reported ? 1 : 0);
-    QCOMPARE(pages.notes.size(), reported ? 1 : 0);
+    QCOMPARE(pages.overflows().size(), reported ? 1 : 0);
+    QCOMPARE(pages.notes().size(), reported ? 1 : 0);
     if (reported)
         QCOMPARE(op->style.px, TextFit::kSmallestPx);
     QCOMPARE(strays(pages, fonts).size(), reported ? 1 : 0);

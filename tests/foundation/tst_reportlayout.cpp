@@ -51,7 +51,7 @@ private:
     static int pagesHolding(const ReportPages &pages, const QString &text)
     {
         int n = 0;
-        for (const ReportPage &p : pages.pages)
+        for (const ReportPage &p : pages.all())
             n += p.texts().contains(text) ? 1 : 0;
         return n;
     }
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(pages.count(), rowsPerPage.size());
         int next = 0;
         for (int p = 0; p < pages.count(); ++p) {
-            const ReportPage &page = pages.pages[p];
+            const ReportPage &page = pages.page(p);
             QCOMPARE(page.rowCount, rowsPerPage[p]);
             QCOMPARE(page.firstRow, next);
             QCOMPARE(page.named(QStringLiteral("row")).size(), rowsPerPage[p]); // one frame per data row
@@ -145,7 +145,7 @@ private Q_SLOTS:
                                       QStringLiteral("مبلغ سپرده"), QStringLiteral("مبلغ استرداد")};
         QStringList numbers;
         for (int p = 0; p < pages.count(); ++p) {
-            const ReportPage &page = pages.pages[p];
+            const ReportPage &page = pages.page(p);
             for (int c = 0; c < captions.size(); ++c)
                 QCOMPARE(page.texts(QStringLiteral("caption:%1").arg(c)), QStringList{captions[c]});
             QCOMPARE(page.texts(QStringLiteral("heading")), QStringList{QStringLiteral("گزارش سپرده ها")});
@@ -158,20 +158,57 @@ private Q_SLOTS:
         // The title band: organisation box and names on the first page only.
         QCOMPARE(pagesHolding(pages, kName1), 1);
         QCOMPARE(pagesHolding(pages, kName2), 1);
-        QVERIFY(pages.pages[0].texts().contains(kName1));
+        QVERIFY(pages.page(0).texts().contains(kName1));
 
         QStringList expected;
         for (int n = 1; n <= 100; ++n)
             expected << QString::number(n);
         QCOMPARE(numbers, expected);
-        QCOMPARE(pages.pages[1].texts(QStringLiteral("cell:row")).first(), QStringLiteral("29"));
+        QCOMPARE(pages.page(1).texts(QStringLiteral("cell:row")).first(), QStringLiteral("29"));
 
         // Totals once, after the last row: 1000 × (1 + … + 100) and 1 + … + 100.
         QCOMPARE(pagesHolding(pages, QStringLiteral("جمع : ")), 1);
-        QCOMPARE(pages.pages[3].named(QStringLiteral("totalLabel")).first()->spacing, 5.0);
-        QCOMPARE(pages.pages[3].texts(QStringLiteral("total:mablagh_seporde")), QStringList{QStringLiteral("5,050,000")});
-        QCOMPARE(pages.pages[3].texts(QStringLiteral("total:mablagh_esterdad")), QStringList{QStringLiteral("5,050")});
-        QCOMPARE(pages.pages[3].texts().last(), kDate); // the date line closes the report
+        QCOMPARE(pages.page(3).named(QStringLiteral("totalLabel")).first()->spacing, 5.0);
+        QCOMPARE(pages.page(3).texts(QStringLiteral("total:mablagh_seporde")), QStringList{QStringLiteral("5,050,000")});
+        QCOMPARE(pages.page(3).texts(QStringLiteral("total:mablagh_esterdad")), QStringList{QStringLiteral("5,050")});
+        QCOMPARE(pages.page(3).texts().last(), kDate); // the date line closes the report
+    }
+
+    // Pages are drawn when asked for: in any order, as often as asked, and
+    // from what the layout read, whatever the screen's rows and template
+    // become meanwhile; a page appended afterwards counts in the totals.
+    void pagesDrawnOnDemand()
+    {
+        QVERIFY(insertNumbered(m_t->db(), 100).ok());
+        ReportBook book;
+        RecordSet rows(m_t->db(), QStringLiteral("seporde"));
+        QVERIFY(rows.open().ok());
+        ReportPages pages;
+        QVERIFY(book.layout(QStringLiteral("sample_list"), rows, lookup(organisation()), &pages).ok());
+        QCOMPARE(pages.count(), 4);
+        const ReportPage last = pages.page(3); // before the others
+        const QList<ReportPage> inOrder = pages.all();
+
+        // The screen reads other rows and sets another heading.
+        QVERIFY(rows.setFilter(QStringLiteral("gharardad = 'none'")).ok());
+        QCOMPARE(rows.count(), 0);
+        QVERIFY(book.setPlaceholder(QStringLiteral("sample_list"), QStringLiteral("heading"),
+                                    Placeholder::literal(QStringLiteral("ديگر"))).ok());
+        const QList<ReportPage> again = pages.all();
+        QCOMPARE(again.size(), inOrder.size());
+        for (int p = 0; p < inOrder.size(); ++p) {
+            QCOMPARE(again[p].texts(), inOrder[p].texts());
+            QCOMPARE(again[p].ops.size(), inOrder[p].ops.size());
+        }
+        QCOMPARE(last.texts(), inOrder[3].texts());
+        QCOMPARE(inOrder[0].texts(QStringLiteral("cell:row")).value(0), QStringLiteral("1"));
+        QCOMPARE(inOrder[3].texts(QStringLiteral("cell:row")).value(3), QStringLiteral("100"));
+
+        pages.append(ReportPage{});
+        QCOMPARE(pages.count(), 5);
+        QCOMPARE(pages.page(0).texts(QStringLiteral("pages")), QStringList{QStringLiteral("5")});
+        QVERIFY(pages.page(4).ops.isEmpty());
+        QVERIFY(pages.page(5).ops.isEmpty()); // past the end: an empty page, no crash
     }
 
     void columnsRunRightToLeft()
@@ -180,7 +217,7 @@ private Q_SLOTS:
         ReportBook book;
         ReportPages pages;
         QVERIFY(layOut(book, QStringLiteral("sample_list"), QStringLiteral("seporde"), &pages).ok());
-        const ReportPage &page = pages.pages[0];
+        const ReportPage &page = pages.page(0);
         const QRectF first = page.named(QStringLiteral("caption:0")).first()->box;
         const QRectF last = page.named(QStringLiteral("caption:5")).first()->box;
         QCOMPARE(first.right(), 200.0); // right margin of A4 portrait
@@ -201,8 +238,8 @@ private Q_SLOTS:
         QVERIFY2(st.ok(), qPrintable(st.message()));
         // Head 93.5 mm: 24 lines of 7.5 mm a page.
         QCOMPARE(pages.count(), 3);
-        QCOMPARE(pages.pages[0].rowCount, 24);
-        QCOMPARE(pages.pages[2].rowCount, 12);
+        QCOMPARE(pages.page(0).rowCount, 24);
+        QCOMPARE(pages.page(2).rowCount, 12);
 
         // The head: every text of the page header, drawn before the rows.
         ReportTemplate *t = nullptr;
@@ -210,17 +247,17 @@ private Q_SLOTS:
         const qsizetype headTexts = std::count_if(t->band(ReportBand::PageHeader).elements.cbegin(),
                                                   t->band(ReportBand::PageHeader).elements.cend(),
                                                   [](const ReportElement &e) { return e.isText(); });
-        const QStringList head = pages.pages[0].texts().mid(0, headTexts);
+        const QStringList head = pages.page(0).texts().mid(0, headTexts);
         QVERIFY(head.contains(QStringLiteral("كد دستگاه :")));
         QVERIFY(head.contains(QStringLiteral("12345")));
         QVERIFY(head.contains(QStringLiteral("A")));
         QVERIFY(head.contains(QStringLiteral("K")));
         for (int p = 0; p < pages.count(); ++p) {
-            QVERIFY(!pages.pages[p].hasTitle);
-            QCOMPARE(pages.pages[p].texts().mid(0, headTexts), head);
+            QVERIFY(!pages.page(p).hasTitle);
+            QCOMPARE(pages.page(p).texts().mid(0, headTexts), head);
         }
         // Lettered row: "A" at the left, "K" at the right.
-        const ReportPage &page = pages.pages[1];
+        const ReportPage &page = pages.page(1);
         QCOMPARE(page.texts(QStringLiteral("caption:0")), QStringList{QStringLiteral("K")});
         QCOMPARE(page.texts(QStringLiteral("caption:10")), QStringList{QStringLiteral("A")});
         QVERIFY(page.named(QStringLiteral("caption:10")).first()->box.left()
@@ -230,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(page.texts(QStringLiteral("cell:1")).size(), 24);
         QCOMPARE(page.texts(QStringLiteral("cell:1")).first(), QStringLiteral(","));
         QCOMPARE(pagesHolding(pages, QStringLiteral("رئيس حسابداري")), 1);
-        QVERIFY(pages.pages[2].texts().endsWith(QStringLiteral("مدير امور مالي")));
+        QVERIFY(pages.page(2).texts().endsWith(QStringLiteral("مدير امور مالي")));
     }
 
     void emptyReportHasOnePage()
@@ -239,7 +276,7 @@ private Q_SLOTS:
         ReportPages pages;
         QVERIFY(layOut(book, QStringLiteral("sample_list"), QStringLiteral("seporde"), &pages).ok());
         QCOMPARE(pages.count(), 1);
-        const ReportPage &page = pages.pages[0];
+        const ReportPage &page = pages.page(0);
         QVERIFY(page.hasTitle);
         QVERIFY(page.texts().contains(kName1));
         QCOMPARE(page.texts(QStringLiteral("caption:0")), QStringList{QStringLiteral("ردیف")});
@@ -295,7 +332,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(st.ok(), qPrintable(st.message()));
-        const ReportPage &last = pages.pages.last();
+        const ReportPage &last = pages.page(pages.count() - 1);
         QCOMPARE(last.texts(QStringLiteral("total:mablagh_seporde")), QStringList{total});
         QCOMPARE(last.texts(QStringLiteral("balance")), QStringList{balance});
     }
@@ -307,7 +344,7 @@ private Q_SLOTS:
         const auto account = [&]() {
             ReportPages pages;
             const Status st = layOut(book, QStringLiteral("sample_letter"), QStringLiteral("riz_seporde"), &pages);
-            return st.ok() ? pages.pages[0].texts(QStringLiteral("account")).value(0) : st.message();
+            return st.ok() ? pages.page(0).texts(QStringLiteral("account")).value(0) : st.message();
         };
         QCOMPARE(account(), QString()); // nothing set yet
         QVERIFY(book.setPlaceholder(QStringLiteral("sample_letter"), QStringLiteral("account"),
@@ -341,7 +378,7 @@ private Q_SLOTS:
                                      QStringLiteral("seporde"), &pages);
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(pages.count(), 2);
-        for (const ReportPage &page : pages.pages)
+        for (const ReportPage &page : pages.all())
             QCOMPARE(page.texts(QStringLiteral("heading")),
                      QStringList{QStringLiteral("وضعيت شركت ساختماني شماره 1 در ") + kName2});
     }
@@ -367,16 +404,17 @@ private Q_SLOTS:
         const Status st = layOut(book, QStringLiteral("sample_list"), QStringLiteral("seporde"), &pages,
                                  organisation(image));
         QVERIFY2(st.ok(), qPrintable(st.message()));
-        const QList<const DrawOp *> logos = pages.pages[0].named(QStringLiteral("logo"));
+        const ReportPage first = pages.page(0);
+        const QList<const DrawOp *> logos = first.named(QStringLiteral("logo"));
         QCOMPARE(logos.size(), drawn ? 1 : 0);
         if (drawn) {
             QCOMPARE(logos[0]->box, QRectF(97, 12.5, 16, 17)); // centred on the page, 2.5 mm into the band
             QVERIFY(!logos[0]->image.isNull());
         }
-        QCOMPARE(pages.notes.size(), noted ? 1 : 0);
+        QCOMPARE(pages.notes().size(), noted ? 1 : 0);
         // The rest of the title band prints.
-        QVERIFY(pages.pages[0].texts().contains(kName1));
-        QVERIFY(pages.pages[0].texts().contains(kName2));
+        QVERIFY(pages.page(0).texts().contains(kName1));
+        QVERIFY(pages.page(0).texts().contains(kName2));
     }
 
     void badTemplate_data()

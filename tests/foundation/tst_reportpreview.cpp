@@ -1,4 +1,5 @@
 #include "messages.h"
+#include "progressbox.h"
 #include "recordset.h"
 #include "reportbook.h"
 #include "reportpreview.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QtTest>
@@ -259,6 +262,63 @@ private Q_SLOTS:
         QCOMPARE(doc.pagePointSize(0).toSize(), QSize(595, 842));
         if (!reopened) // pages painted from the layout keep their text
             QVERIFY(doc.getAllText(0).text().contains(from == 2 ? QStringLiteral("1029") : kName1));
+    }
+
+    // Long work (writing the preview, printing) lets the windows paint and
+    // timers run, shows its box, and stops when the box's button is pressed:
+    // nothing is shown, no error box, the box gone.
+    void longWorkShowsProgressAndStops_data()
+    {
+        QTest::addColumn<bool>("printing");
+        QTest::newRow("preview") << false;
+        QTest::newRow("print") << true;
+    }
+
+    void longWorkShowsProgressAndStops()
+    {
+        QFETCH(bool, printing);
+        std::unique_ptr<ReportPreview> w;
+        if (printing) {
+            w = preview();
+            QVERIFY(w);
+        }
+        const auto shortened = ProgressBox::showAfter;
+        ProgressBox::showAfter = std::chrono::milliseconds(0);
+        int ticks = 0;
+        int boxesSeen = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            ++ticks;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<ProgressBox *>(top);
+                if (box && box->isVisible() && boxesSeen == 0) {
+                    ++boxesSeen;
+                    QVERIFY(box->findChild<QLabel *>(QStringLiteral("progressCount"))->text().contains(QStringLiteral("از")));
+                    box->findChild<QPushButton *>(QStringLiteral("progressCancel"))->click();
+                }
+            }
+        });
+        timer.start(0);
+        Status st;
+        if (printing) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_dir->filePath(QStringLiteral("printed.pdf")));
+            st = w->printTo(printer);
+        } else {
+            ReportService service(*m_book, m_messages);
+            st = service.prepare(QStringLiteral("sample_list"), *m_rows, lookup(organisation()), {}, &w);
+        }
+        timer.stop();
+        ProgressBox::showAfter = shortened;
+        QVERIFY(st.isCancelled());
+        QVERIFY(ticks > 0);
+        QCOMPARE(boxesSeen, 1);
+        QVERIFY(m_messages.shown.isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<ProgressBox *>(top));
+        if (!printing)
+            QVERIFY(!w);
     }
 
     void serviceReportsWhatFails()

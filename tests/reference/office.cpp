@@ -2,10 +2,10 @@
 
 #include "recordset.h"
 
-std::unique_ptr<Office> Office::create(const QString &settingsPassword, QString *why)
+std::unique_ptr<Office> Office::create(const QString &settingsPassword, QString *why, const QString &engine)
 {
     std::unique_ptr<Office> o(new Office);
-    o->m_data = TestDatabase::create(QStringLiteral("sqlite"), why);
+    o->m_data = TestDatabase::create(engine, why);
     if (!o->m_data)
         return nullptr;
     if (Status st = o->db().exec(QStringLiteral("INSERT INTO masolin (sal, date) VALUES (?, ?)"),

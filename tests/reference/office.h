@@ -7,14 +7,16 @@
 
 #include <memory>
 
-// A connected workstation over a fresh SQLite database holding one
+// A connected workstation over a fresh database (SQLite unless another
+// engine of TestDatabase::engines() is named) holding one
 // organisation row, with scripted messages and a fixed clock, and quick
 // ways to put reference rows into the database behind the screens' backs.
 class Office
 {
 public:
     // settingsPassword: the installation's settings password (empty: none).
-    static std::unique_ptr<Office> create(const QString &settingsPassword, QString *why);
+    static std::unique_ptr<Office> create(const QString &settingsPassword, QString *why,
+                                          const QString &engine = QStringLiteral("sqlite"));
 
     Workstation &ws() { return m_station->ws(); }
     Database &db() { return m_data->db(); }

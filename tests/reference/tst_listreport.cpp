@@ -33,7 +33,7 @@ void addMany(Office &office, const QString &table)
 QStringList column(const ReportPages &pages, const QString &name)
 {
     QStringList out;
-    for (const ReportPage &p : pages.pages)
+    for (const ReportPage &p : pages.all())
         out << p.texts(name);
     return out;
 }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(codes.first(), QStringLiteral("59"));
         QCOMPARE(column(pages, QStringLiteral("cell:") + titleField).first(), QStringLiteral("عنوان 02"));
         for (int i = 0; i < pages.count(); ++i) {
-            const ReportPage &page = pages.pages[i];
+            const ReportPage &page = pages.page(i);
             QCOMPARE(page.texts(QStringLiteral("heading")), QStringList{heading});
             QCOMPARE(page.texts(QStringLiteral("page")), QStringList{QString::number(i + 1)});
             QVERIFY(page.texts(QStringLiteral("pages")).isEmpty());
@@ -114,9 +114,9 @@ private Q_SLOTS:
             QVERIFY(page.texts().contains(QStringLiteral(": صفحه")));
             QCOMPARE(page.hasTitle, i == 0);
         }
-        QCOMPARE(pages.pages.first().texts().contains(QStringLiteral("استانداري نمونه")), true);
-        QCOMPARE(pages.pages.last().texts(QStringLiteral("date")), QStringList{QStringLiteral("1395/02/05")});
-        QVERIFY(pages.pages.last().texts().contains(QStringLiteral(": تاريخ")));
+        QCOMPARE(pages.page(0).texts().contains(QStringLiteral("استانداري نمونه")), true);
+        QCOMPARE(pages.page(pages.count() - 1).texts(QStringLiteral("date")), QStringList{QStringLiteral("1395/02/05")});
+        QVERIFY(pages.page(pages.count() - 1).texts().contains(QStringLiteral(": تاريخ")));
         // The list stays as it was: narrowed and ordered.
         QCOMPARE(list->rows().order(), titleField);
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(list.layoutReport(book, &pages).ok());
         QCOMPARE(pages.count(), 1);
         QVERIFY(column(pages, QStringLiteral("cell:cod")).isEmpty());
-        QCOMPARE(pages.pages[0].texts(QStringLiteral("date")), QStringList{QStringLiteral("1395/02/05")});
+        QCOMPARE(pages.page(0).texts(QStringLiteral("date")), QStringList{QStringLiteral("1395/02/05")});
     }
 
     void adminWritesThePdf_data()

@@ -62,6 +62,9 @@ const QString kRowAsphalt300 = QStringLiteral("300|آسفالت البرز|هز�
 const QString kRowAsphalt300Active = QStringLiteral("300|آسفالت البرز|هزينه ای|سپرده خالص|0|0|800|0|0|800|");
 const QString kRowKavir400 = QStringLiteral("400|شرکت کوير|هزينه ای|سپرده مجدد|200|0|0|0|100|300|");
 
+// The widest amount a line holds on every engine: 18 digits.
+constexpr qint64 kWidest = 999999999999999999LL;
+
 } // namespace
 
 // The ageing of deposits held: refund allocation, age buckets on Jalali
@@ -71,7 +74,11 @@ class TestAgeing : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestAgeing(QString engine) : m_engine(std::move(engine)) {}
+
 private:
+    const QString m_engine;
     std::unique_ptr<Office> m_office;
 
     bool add(const QString &contract, const QString &company, int sepEst, qint64 amount, const QString &date,
@@ -137,7 +144,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
-        m_office = Office::create(QString(), &why);
+        m_office = Office::create(QString(), &why, m_engine);
         QVERIFY2(m_office, qPrintable(why));
     }
     void cleanup() { m_office.reset(); }
@@ -329,8 +336,10 @@ private Q_SLOTS:
 
     void overflowIsAMessage()
     {
-        QVERIFY(deposit("7", kKavir, 9000000000000000000LL, "1394/01/01", kCommitment));
-        QVERIFY(deposit("7", kKavir, 9000000000000000000LL, "1393/01/01", kCommitment));
+        // Amounts of the columns' 18 digits, which every engine stores: ten
+        // of them pass the top of qint64.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(deposit("7", kKavir, kWidest, i % 2 ? "1394/01/01" : "1393/01/01", kCommitment));
         QVERIFY(deposit("8", kKavir, 5, "1393/01/01", kCommitment));
         AgeingReport report(m_office->ws());
         const Status st = report.run();
@@ -342,10 +351,15 @@ private Q_SLOTS:
 
     void bigAmountsStayExact()
     {
-        // Near the top of qint64, in different contracts: each is exact.
-        QVERIFY(deposit("7", kKavir, 4611686018427387904LL, "1394/01/01", kCommitment));
+        // Near the top of qint64, in different contracts, each out of lines of
+        // at most 18 digits: each is exact.
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(deposit("7", kKavir, kWidest, "1394/01/01", kCommitment));
+            QVERIFY(deposit("8", kKavir, kWidest, "1390/01/01", kCommitment));
+        }
+        QVERIFY(deposit("7", kKavir, 611686018427387908LL, "1394/01/01", kCommitment)); // 4611686018427387904 in all
         QVERIFY(refund("7", kKavir, 1, "1394/06/01", kCommitment));
-        QVERIFY(deposit("8", kKavir, 4611686018427387000LL, "1390/01/01", kCommitment));
+        QVERIFY(deposit("8", kKavir, 611686018427387004LL, "1390/01/01", kCommitment)); // 4611686018427387000
         AgeingReport report(m_office->ws());
         QVERIFY(report.run().ok());
         QCOMPARE(report.total(AgeingReport::OneToTwo), qint64(4611686018427387903LL));
@@ -364,12 +378,12 @@ private Q_SLOTS:
         QVERIFY(pages.count() >= 2);
         QCOMPARE(pages.pageSize, QSizeF(297, 210));
         // The list: every row, then the chart page.
-        const ReportPage &chart = pages.pages.last();
+        const ReportPage &chart = pages.page(pages.count() - 1);
         QCOMPARE(chart.texts(QStringLiteral("chartTitle")), QStringList{AgeingTexts::kChartTitle.arg(1395)});
         // The chart page is counted on every page and numbered itself.
         const QString total = QString::number(pages.count());
         for (int p = 0; p + 1 < pages.count(); ++p)
-            QCOMPARE(pages.pages[p].texts(QStringLiteral("pages")), QStringList{total});
+            QCOMPARE(pages.page(p).texts(QStringLiteral("pages")), QStringList{total});
         QCOMPARE(chart.texts(QStringLiteral("page")), QStringList{AgeingTexts::kChartPageNumber.arg(total, total)});
         const QStringList months = chart.texts(QStringLiteral("month"));
         QCOMPARE(months.size(), 12);
@@ -399,7 +413,7 @@ private Q_SLOTS:
         // The list pages: the rows and the totals line.
         QStringList texts;
         for (int p = 0; p + 1 < pages.count(); ++p)
-            texts << pages.pages[p].texts();
+            texts << pages.page(p).texts();
         QVERIFY(texts.contains(QStringLiteral("10,500")));
         QVERIFY(texts.contains(QStringLiteral("3,300")));
         QVERIFY(texts.contains(AgeingTexts::kDormant));
@@ -556,7 +570,7 @@ private Q_SLOTS:
 
         ReportPages pages;
         QVERIFY(screen.report().layout(book, &pages).ok());
-        const ReportPage &chart = pages.pages.last();
+        const ReportPage &chart = pages.page(pages.count() - 1);
         QStringList printed = chart.texts(QStringLiteral("axis"));
         QCOMPARE(printed, labels);
         // Each bar's colour is that of its printed bars (the legend's when there are none).
@@ -650,5 +664,17 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAgeing)
+// Every test on each engine the run offers: the report's reading is SQL of
+// its own.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int failed = 0;
+    for (const QString &engine : TestDatabase::engines()) {
+        qInfo("engine: %s", qPrintable(engine));
+        TestAgeing test(engine);
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
 #include "tst_ageing.moc"

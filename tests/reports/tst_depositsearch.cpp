@@ -87,13 +87,13 @@ private Q_SLOTS:
         QCOMPARE(pages.pageSize, QSizeF(297, 210));
         QCOMPARE(pages.sums.value(QStringLiteral("mablagh_seporde")), 63000);
         QCOMPARE(pages.sums.value(QStringLiteral("mablagh_esterdad")), 8500);
-        const ReportPage &last = pages.pages.last();
+        const ReportPage &last = pages.page(pages.count() - 1);
         QVERIFY(last.hasSummary);
         QCOMPARE(last.texts(QStringLiteral("total:mablagh_seporde")), QStringList{QStringLiteral("63,000")});
         QCOMPARE(last.texts(QStringLiteral("total:mablagh_esterdad")), QStringList{QStringLiteral("8,500")});
         QCOMPARE(last.texts(QStringLiteral("date")), QStringList{QStringLiteral("1395/02/05")});
         int rows = 0;
-        for (const ReportPage &p : pages.pages)
+        for (const ReportPage &p : pages.all())
             rows += p.rowCount;
         QCOMPARE(rows, kDeposits.size());
     }

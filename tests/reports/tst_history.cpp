@@ -513,13 +513,13 @@ private Q_SLOTS:
         QVERIFY(pages.count() >= 2);
         QCOMPARE(pages.pageSize, QSizeF(297, 210));
         int rows = 0;
-        for (const ReportPage &p : pages.pages)
+        for (const ReportPage &p : pages.all())
             rows += p.rowCount;
         QCOMPARE(rows, 42);
-        const QString heading = pages.pages[0].texts(QStringLiteral("heading")).join(u'|');
+        const QString heading = pages.page(0).texts(QStringLiteral("heading")).join(u'|');
         QVERIFY2(heading.contains(HistoryTexts::kReportHeading) && heading.contains(QStringLiteral("100")),
                  qPrintable(heading));
-        const QStringList last = pages.pages.last().texts();
+        const QStringList last = pages.page(pages.count() - 1).texts();
         QVERIFY(last.contains(QStringLiteral("40")));
         QVERIFY(last.contains(QStringLiteral("42"))); // the row number of the last row
         QVERIFY(last.contains(HistoryTexts::kUpdate));
@@ -768,7 +768,7 @@ private Q_SLOTS:
         ReportBook book;
         ReportPages pages;
         QVERIFY(history.layout(book, &pages).ok());
-        QCOMPARE(pages.pages[0].texts(QStringLiteral("heading")).join(u'|'),
+        QCOMPARE(pages.page(0).texts(QStringLiteral("heading")).join(u'|'),
                  HistoryTexts::kReportHeading + QStringLiteral(" - ") + expected);
     }
 
@@ -824,7 +824,7 @@ private Q_SLOTS:
             shown = gridRows(screen.grid()->model(), {kColTable, kColRecord, kColField, kColNew});
             ReportPages pages;
             QVERIFY(screen.history().layout(book, &pages).ok());
-            printed = pages.pages[0].texts();
+            printed = pages.page(0).texts();
             RecordSet &rows = screen.history().rows();
             stored = rows.valueAt(rows.count() - 1, rows.fieldIndex(ChangeHistory::kTable)).toString() + u'|'
                      + rows.valueAt(rows.count() - 1, rows.fieldIndex(ChangeHistory::kField)).toString();
@@ -934,7 +934,7 @@ private Q_SLOTS:
             stored = fieldRows(screen.history().rows()).filter(UserAccounts::kPassword + u' ');
             ReportPages pages;
             QVERIFY(screen.history().layout(book, &pages).ok());
-            printed = pages.pages[0].texts();
+            printed = pages.page(0).texts();
             saveShot(dialog, QStringLiteral("history-password"));
         });
         screen.showRow(QStringLiteral("user_pas"), id);

@@ -159,7 +159,7 @@ private Q_SLOTS:
         const Status st = book.layout(ReceiptAnnouncement::kTemplate, receipt.rows(), fieldsOf(o->ws().organisation()), &pages);
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(pages.count(), 1);
-        const ReportPage &page = pages.pages.first();
+        const ReportPage &page = pages.page(0);
         QCOMPARE(page.texts(ReceiptAnnouncement::kMonthPlaceholder), QStringList{QStringLiteral("ارديبهشت")});
         QCOMPARE(page.texts(ReceiptAnnouncement::kYearPlaceholder), QStringList{QStringLiteral("1394")});
         QCOMPARE(page.texts(ReceiptAnnouncement::kKindPlaceholder), QStringList{QStringLiteral("(تملک)")});

@@ -234,7 +234,7 @@ private Q_SLOTS:
         ReportPages pages;
         const Status st = book.layout(RefundRequest::kTemplate, m_request->rows(), fieldsOf(m_office->ws().organisation()), &pages);
         QVERIFY2(st.ok(), qPrintable(st.message()));
-        const ReportPage &page = pages.pages.first();
+        const ReportPage &page = pages.page(0);
         QCOMPARE(page.texts(RefundRequest::kTotalPlaceholder), QStringList{QStringLiteral("3,500,000")});
         QCOMPARE(page.texts(RefundRequest::kKindPlaceholder), QStringList{QStringLiteral("( تملک )")});
         QCOMPARE(page.texts(RefundRequest::kAccountPlaceholder), QStringList{ReceiptOffice::kCapitalAccount});

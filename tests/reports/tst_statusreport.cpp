@@ -19,7 +19,7 @@ const QString kCompanyExtraSpace = QStringLiteral("شرکت  ساختمانی ک
 QString joined(const ReportPages &pages, const QString &name)
 {
     QStringList out;
-    for (const ReportPage &p : pages.pages)
+    for (const ReportPage &p : pages.all())
         out << p.texts(name);
     return out.join(u'|');
 }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(report.layout(book, &pages).ok());
         QCOMPARE(pages.count(), 1);
         QCOMPARE(pages.pageSize, QSizeF(210, 297));
-        QCOMPARE(pages.pages[0].rowCount, 3);
+        QCOMPARE(pages.page(0).rowCount, 3);
         QCOMPARE(joined(pages, QStringLiteral("heading")), heading);
         QCOMPARE(joined(pages, QStringLiteral("cell:row")), QStringLiteral("1|2|3"));
         QCOMPARE(joined(pages, QStringLiteral("cell:mablagh_sep")), depositCells);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         ReportPages pages;
         QVERIFY(report.layout(book, &pages).ok());
         QCOMPARE(report.lines()->count(), rows);
-        QCOMPARE(pages.pages[0].rowCount, rows);
+        QCOMPARE(pages.page(0).rowCount, rows);
     }
 
     void aContractWithoutLinesPrintsOneEmptyPage()
@@ -167,7 +167,7 @@ private Q_SLOTS:
         ReportPages pages;
         QVERIFY(report.layout(book, &pages).ok());
         QCOMPARE(pages.count(), 1);
-        QCOMPARE(pages.pages[0].rowCount, 0);
+        QCOMPARE(pages.page(0).rowCount, 0);
         QCOMPARE(joined(pages, QStringLiteral("heading")), QStringLiteral(" لیست سپرده ها (  ) قرارداد  : "));
         QCOMPARE(joined(pages, QStringLiteral("caption:1")), QStringLiteral("مشخصات سپرده گذاران"));
         QCOMPARE(joined(pages, QStringLiteral("total:mablagh_sep")), QString());
