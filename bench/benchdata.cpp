@@ -14,6 +14,19 @@
 
 namespace BenchData {
 
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(const char *bench, const QString &what, const Status &st)
+{
+    out() << bench << ": " << what << ": " << st.message() << Qt::endl;
+    return 2;
+}
+
+
 namespace {
 
 constexpr int kNameCount = 500;

@@ -3,6 +3,7 @@
 #include "status.h"
 
 #include <QStringList>
+#include <QTextStream>
 #include <QtGlobal>
 
 class Database;
@@ -11,6 +12,11 @@ class Dialect;
 // Made-up but realistic register contents for benchmarks. The same seed
 // always gives the same rows.
 namespace BenchData {
+
+// A benchmark's standard output; a failed step said there, with the
+// benchmark's name (the exit code of a failed run: 2).
+QTextStream &out();
+int fail(const char *bench, const QString &what, const Status &st);
 
 // About 500 distinct company names: Persian words with inner blanks, some
 // written with the Arabic yeh and kaf (ي ك) instead of the Persian ones

@@ -36,16 +36,11 @@ namespace {
 constexpr double kMaxPeakMb = 300;
 constexpr double kMaxLeftMb = 50; // what may stay once the preview has closed
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using BenchData::out;
 
 int fail(const QString &what, const Status &st)
 {
-    out() << "print_bench: " << what << ": " << st.message() << Qt::endl;
-    return 2;
+    return BenchData::fail("print_bench", what, st);
 }
 
 // A field of /proc/self/status in MB (VmRSS: resident now; VmHWM: its peak).

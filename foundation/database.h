@@ -55,6 +55,9 @@ public:
 
     const ConnectionString &connection() const { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
+    // libpq's connection of an open PostgreSQL connection (nullptr for other
+    // engines), for what Qt's driver cannot do: PgCopyIn.
+    void *libpqConnection() const { return m_libpq; }
     QSqlDatabase handle() const;
     // Where the database lives, for messages: a file or a server, never a password.
     QString describe() const;

@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "database.h"
+#include "pgcopyin.h"
 #include "schema.h"
 
 #include <QCryptographicHash>
@@ -10,9 +11,14 @@
 #include <QSqlQuery>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace DatabaseCopy {
 
 namespace {
+
+constexpr int kBoundValuesPerStatement = 2000;
+constexpr int kRowsPerStatement = 500;
 
 QString columnList(const Database &db, const TableDef &table)
 {
@@ -75,6 +81,56 @@ QVariant bound(const FieldDef &f, const QVariant &v)
     return v;
 }
 
+// A value in COPY's text form, as bound() would store it.
+QByteArray copyText(const FieldDef &f, const QVariant &v)
+{
+    if (v.isNull())
+        return PgCopyIn::null();
+    switch (f.type) {
+    case FieldType::Key:
+    case FieldType::Integer:
+    case FieldType::Decimal: return QByteArray::number(qlonglong(Amount::fromVariant(v).value_or(0)));
+    case FieldType::Text: return PgCopyIn::field(v.toString().toUtf8());
+    case FieldType::DateTime: {
+        const QDateTime dt = asDateTime(v);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8() : PgCopyIn::null();
+    }
+    case FieldType::Blob: return PgCopyIn::bytes(v.toByteArray());
+    }
+    return PgCopyIn::field(v.toString().toUtf8());
+}
+
+// The rows of a table into a PostgreSQL target by COPY, in the order of
+// `select` on the source.
+Status copyRowsByCopy(Database &source, Database &target, const TableDef &table, const QString &select,
+                      const std::function<void(qint64)> &rowDone)
+{
+    QStringList columns;
+    for (const FieldDef &f : table.fields)
+        columns << target.dialect().quote(f.name);
+    PgCopyIn copy(target, target.dialect().quote(table.name), columns);
+    Status written = Status::success();
+    QList<QByteArray> fields;
+    fields.reserve(table.fields.size());
+    qint64 done = 0;
+    const Status read = source.exec(select, {}, [&](const QSqlQuery &q) {
+        if (!written.ok())
+            return;
+        fields.clear();
+        for (int i = 0; i < table.fields.size(); ++i)
+            fields << copyText(table.fields[i], q.value(i));
+        written = copy.addRow(fields);
+        rowDone(++done);
+    });
+    if (!read.ok())
+        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, read.message()));
+    if (written.ok())
+        written = copy.finish();
+    if (!written.ok())
+        return Status::failure(QStringLiteral("writing %1: %2").arg(table.name, written.message()));
+    return Status::success();
+}
+
 bool exists(const QStringList &present, const QString &table)
 {
     return present.contains(table, Qt::CaseInsensitive);
@@ -123,16 +179,55 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
         if (Status st = target.exec(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(quoted)); !st.ok())
             return st;
     }
-    QStringList marks;
-    for (int i = 0; i < table.fields.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quoted, columnList(target, table), marks.join(QStringLiteral(", ")));
+    // Rows go in by the batch, many to a statement: a server answers each
+    // statement once, so one statement a row would cost a round trip a row.
+    // SQL Server takes at most 2,100 bound values a statement.
+    const int columns = int(table.fields.size());
+    const int batchRows = std::clamp(kBoundValuesPerStatement / std::max(1, columns), 1, kRowsPerStatement);
+    const auto insertFor = [&](int rows) {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks << QStringLiteral("?");
+        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QStringList all;
+        for (int r = 0; r < rows; ++r)
+            all << row;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(quoted, columnList(target, table), all.join(QStringLiteral(", ")));
+    };
+    const QString batchInsert = insertFor(batchRows);
     QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(source, table), source.dialect().quote(table.name));
     if (table.field(Schema::kKey))
         select += QStringLiteral(" ORDER BY ") + source.dialect().quote(Schema::kKey);
+    if (PgCopyIn::possible(target)) {
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        if (progress)
+            progress(table.name, 0, total);
+        if (Status st = copyRowsByCopy(source, target, table, select, [&](qint64 done) {
+                if (progress && sinceReport.elapsed() >= 200) {
+                    progress(table.name, done, total);
+                    sinceReport.restart();
+                }
+            });
+            !st.ok())
+            return st;
+        if (progress)
+            progress(table.name, total, total);
+        return moveKeyCounter(target, table);
+    }
     qint64 done = 0;
     Status written = Status::success();
+    QVariantList values;
+    values.reserve(qsizetype(batchRows) * columns);
+    const auto flush = [&] {
+        if (values.isEmpty() || !written.ok())
+            return;
+        const int rows = int(values.size() / columns);
+        written = target.exec(rows == batchRows ? batchInsert : insertFor(rows), values);
+        done += rows;
+        values.clear();
+    };
     QElapsedTimer sinceReport;
     sinceReport.start();
     if (progress)
@@ -140,17 +235,17 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
     const Status read = source.exec(select, {}, [&](const QSqlQuery &q) {
         if (!written.ok())
             return;
-        QVariantList values;
-        values.reserve(table.fields.size());
-        for (int i = 0; i < table.fields.size(); ++i)
+        for (int i = 0; i < columns; ++i)
             values << bound(table.fields[i], q.value(i));
-        written = target.exec(insert, values);
-        ++done;
+        if (values.size() == qsizetype(batchRows) * columns)
+            flush();
         if (progress && sinceReport.elapsed() >= 200) {
             progress(table.name, done, total);
             sinceReport.restart();
         }
     });
+    if (read.ok())
+        flush();
     if (!read.ok())
         return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, read.message()));
     if (!written.ok())

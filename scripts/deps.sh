@@ -21,7 +21,8 @@ fi
 case "$mode" in
     --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth
                        xdotool imagemagick) ;;
-    --run) packages+=(xvfb xauth) ;;
+    # pg_dump and pg_restore, which deposit-admin backup and restore run for a PostgreSQL database.
+    --run) packages+=(xvfb xauth postgresql-client) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --|"") ;;
     *) echo "usage: $0 [--run|--test|--fuzz] | --list run|test|fuzz" >&2; exit 2 ;;

@@ -13,11 +13,13 @@
 #include "listreport.h"
 #include "passwordhash.h"
 #include "pdfexport.h"
+#include "postgresdump.h"
 #include "reportbook.h"
 #include "reportfonts.h"
 #include "reportpages.h"
-#include "safefile.h"
+#include "restorecommand.h"
 #include "schemaupgrade.h"
+#include "sqlitebackup.h"
 #include "unknownargument.h"
 #include "commandexit.h"
 
@@ -36,7 +38,12 @@ const char *const kUsage =
     "  deposit-admin schema --dialect sqlite|postgresql|sqlserver\n"
     "  deposit-admin init --connection \"<connection string>\"\n"
     "  deposit-admin demo --connection \"<connection string>\" --password PASSWORD\n"
-    "  deposit-admin backup --connection \"Provider=SQLite;Data Source=FILE\" --out FILE\n"
+    "  deposit-admin backup --connection \"<connection string>\" --out FILE\n"
+    "      (the embedded database: a copy checked with PRAGMA integrity_check; PostgreSQL: pg_dump\n"
+    "       --format=custom; SQL Server: its own BACKUP DATABASE, or SQL Server Management Studio)\n"
+    "  deposit-admin restore --from FILE --connection \"<connection string>\" [--ignore-sessions]\n"
+    "      (refused while a workstation may be logged in; the replaced database is kept; PostgreSQL:\n"
+    "       pg_restore; SQL Server: its own RESTORE DATABASE, or SQL Server Management Studio)\n"
     "  deposit-admin report companies|types --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report register --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report lines --contract G --company C --connection \"<connection string>\" --out FILE.pdf\n"
@@ -192,31 +199,27 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
 {
     if (o.out.isEmpty())
         return CommandExit::failed(err, QStringLiteral("--out is required"));
-    Database db{ConnectionString(o.connection)};
-    if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
-        return rc;
-    if (db.dialect().kind() != Dialect::Kind::Sqlite)
-        return CommandExit::failed(err, QStringLiteral("backup works on the embedded (SQLite) database only; "
-                                        "back up a database server with its own tools"));
+    if (o.connection.isEmpty())
+        return CommandExit::failed(err, QStringLiteral("--connection is required"));
+    const ConnectionString connection(o.connection);
+    if (namesSqlServer(connection))
+        return CommandExit::failed(err, sqlServerBackups());
     if (QFileInfo::exists(o.out))
         return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
-    // VACUUM INTO writes a consistent copy while others may keep working. It
-    // goes to a temporary file beside the backup, which takes the backup's
-    // name only once complete and synced: a full disk leaves nothing behind.
-    SafeFile copy(o.out);
-    // The copy holds the accounts' password hashes: owner and group only.
-    copy.setNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                               | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-    if (Status st = copy.open(); !st.ok())
-        return CommandExit::failed(err, st.message());
-    if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {copy.handOverTemporary()}); !st.ok())
-        return CommandExit::failed(err, SafeFile::failedText(o.out, st.message()));
-    if (Status st = copy.adoptTemporary(); !st.ok())
-        return CommandExit::failed(err, st.message());
-    if (QFileInfo::exists(o.out)) // made by someone else meanwhile
-        return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
-    if (Status st = copy.commit(); !st.ok())
-        return CommandExit::failed(err, st.message());
+    if (connection.provider().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+        // pg_dump connects by itself.
+        if (Status st = PostgresDump(connection).dump(o.out); !st.ok())
+            return CommandExit::failed(err, st.message());
+    } else {
+        Database db{connection};
+        if (int rc = openDatabase(o, Database::OpenMode::ExistingOnly, db, err))
+            return rc;
+        if (db.dialect().kind() != Dialect::Kind::Sqlite)
+            return CommandExit::failed(err, QStringLiteral("backup works on the embedded (SQLite) database and on "
+                                                           "PostgreSQL; back up this server with its own tools"));
+        if (Status st = SqliteBackup::write(db, o.out); !st.ok())
+            return CommandExit::failed(err, st.message());
+    }
     out << "Backup written to " << o.out << "." << Qt::endl;
     return 0;
 }
@@ -367,6 +370,8 @@ int runAdminCommand(const QStringList &given, QTextStream &out, QTextStream &err
         return runAgeingCommand(arguments, out, err);
     if (isCopyCommand(arguments))
         return runCopyCommand(arguments, out, err);
+    if (isRestoreCommand(arguments))
+        return runRestoreCommand(arguments, out, err, SystemClock());
     const Options o = parseOptions(arguments);
     if (!o.error.isEmpty()) {
         err << "deposit-admin: " << o.error << "\n" << kUsage;

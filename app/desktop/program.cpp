@@ -1,5 +1,8 @@
 #include "program.h"
 
+#include "backupbox.h"
+#include "dailybackup.h"
+#include "loginscreen.h"
 #include "screenfont.h"
 #include "sitesettings.h"
 #include "startupwindow.h"
@@ -40,4 +43,14 @@ Program::Program(const QString &programFolder, const QDir &workingFolder, Servic
         setup.settingsError = loaded.message();
     // The screens connect the workstation first and are made with it.
     m_screens = std::make_unique<Screens>(std::move(setup), services.opener);
+    // Once the main window shows after a log-in, the day's backup if it is still to be made.
+    QObject::connect(m_screens.get(), &Screens::connected, m_screens.get(), [this] {
+        m_dailyBackup = std::make_unique<DailyBackup>(*m_screens->workstation());
+        m_backupBox = std::make_unique<BackupBox>();
+        QObject::connect(m_screens->login(), &LoginScreen::loggedIn, m_screens->login(), [this] {
+            m_dailyBackup->afterLogIn([this](const std::function<void()> &work) { m_backupBox->run(work); });
+        });
+    });
 }
+
+Program::~Program() = default;

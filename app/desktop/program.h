@@ -8,7 +8,9 @@
 
 #include <memory>
 
+class BackupBox;
 class Clock;
+class DailyBackup;
 class FileOpener;
 class Messages;
 class QApplication;
@@ -16,8 +18,9 @@ class QApplication;
 // The desktop program as main() assembles it: the settings file from the
 // program's own folder, the site files from the working folder, the
 // start-up window, then the log-in screen and every other screen over the
-// connected workstation. The program's tests start it through this class
-// too, with a fixed clock, scripted messages and a recording file opener.
+// connected workstation; after each log-in, the daily backup. The
+// program's tests start it through this class too, with a fixed clock,
+// scripted messages and a recording file opener.
 class Program
 {
 public:
@@ -32,6 +35,7 @@ public:
     static void configure(QApplication &app);
 
     Program(const QString &programFolder, const QDir &workingFolder, Services services);
+    ~Program();
 
     Screens &screens() { return *m_screens; }
     // Shows the start-up window; it connects and hands over to the log-in screen.
@@ -39,4 +43,8 @@ public:
 
 private:
     std::unique_ptr<Screens> m_screens;
+    // The embedded database's backup at the first log-in of the day, made
+    // once connected; both go before the screens and their workstation.
+    std::unique_ptr<DailyBackup> m_dailyBackup;
+    std::unique_ptr<BackupBox> m_backupBox;
 };

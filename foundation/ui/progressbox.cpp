@@ -34,7 +34,8 @@ bool ProgressBox::step(int done, int total)
     if (now >= m_showAfterMs && done < total)
         showCentred();
     if (isVisible()) {
-        const QLocale locale;
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator); // page numbers are not amounts
         countLine()->setText(kPages.arg(locale.toString(done), locale.toString(total)));
         bar()->setRange(0, total);
         bar()->setValue(done);

@@ -4,6 +4,7 @@
 #include "demodata.h"
 #include "recordset.h"
 #include "schema.h"
+#include "tablesummary.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
@@ -24,20 +25,6 @@ int copy(const QString &from, const QString &to, QString *output, bool replace =
     if (replace)
         args << QStringLiteral("--replace");
     return runAdminCommand(args, output);
-}
-
-// Every table's rows and checksum.
-QStringList summary(Database &db)
-{
-    QStringList out;
-    for (const TableDef &t : Schema::tables()) {
-        qint64 rows = 0;
-        QByteArray sum;
-        const Status st = DatabaseCopy::summarise(db, t.name, &rows, &sum);
-        out << (st.ok() ? QStringLiteral("%1 %2 %3").arg(t.name).arg(rows).arg(QString::fromLatin1(sum))
-                        : t.name + u' ' + st.message());
-    }
-    return out;
 }
 
 } // namespace
@@ -94,9 +81,9 @@ private Q_SLOTS:
         QVERIFY2(output.contains(QStringLiteral("every table checked")), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("DIFFER")), qPrintable(output));
         QCOMPARE(copy(middle->connection().text(), last->connection().text(), &output), 0);
-        const QStringList before = summary(first->db());
-        QCOMPARE(summary(last->db()), before);
-        QCOMPARE(summary(middle->db()), before);
+        const QStringList before = tableSummary(first->db());
+        QCOMPARE(tableSummary(last->db()), before);
+        QCOMPARE(tableSummary(middle->db()), before);
 
         // The values themselves, read back from the last copy.
         QList<QVariantList> read;
@@ -139,16 +126,16 @@ private Q_SLOTS:
         QVERIFY2(source && target, qPrintable(why));
         QVERIFY(fill(source->db()));
         QVERIFY(target->db().exec(QStringLiteral("INSERT INTO sherkat (onvan_sherkat) VALUES (?)"), {kPersian}).ok());
-        const QStringList held = summary(target->db());
+        const QStringList held = tableSummary(target->db());
 
         QString output;
         QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
         QVERIFY2(output.contains(QStringLiteral("sherkat: 1")), qPrintable(output));
-        QCOMPARE(summary(target->db()), held);
+        QCOMPARE(tableSummary(target->db()), held);
 
         QCOMPARE(copy(source->connection().text(), target->connection().text(), &output, true), 0);
         QVERIFY2(output.contains(QStringLiteral("Removing 1 row(s) of sherkat")), qPrintable(output));
-        QCOMPARE(summary(target->db()), summary(source->db()));
+        QCOMPARE(tableSummary(target->db()), tableSummary(source->db()));
     }
 
     // A write that fails midway (here refused by a trigger on the target)
@@ -164,11 +151,11 @@ private Q_SLOTS:
                     .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON riz_seporde WHEN NEW.ID = 50 "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
                     .ok());
-        const QStringList before = summary(target->db());
+        const QStringList before = tableSummary(target->db());
         QString output;
         QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
         QVERIFY2(output.contains(QStringLiteral("is unchanged")), qPrintable(output));
-        QCOMPARE(summary(target->db()), before);
+        QCOMPARE(tableSummary(target->db()), before);
     }
 
     void usage_data()

@@ -1,0 +1,152 @@
+#include "sqlitebackup.h"
+
+#include "database.h"
+#include "safefile.h"
+#include "schema.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The file opened by SQLite as immutable: read only, without locks and
+// without the journal files a database in WAL mode would otherwise get
+// beside it. For files nobody writes meanwhile (a backup, a copy just made).
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path)
+    {
+        static QAtomicInteger<int> counter;
+        m_name = QStringLiteral("deposit-readonly-%1").arg(counter.fetchAndAddRelaxed(1));
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            m_status = Status::failure(QStringLiteral("فايل «%1» وجود ندارد").arg(nativePath(path)));
+            return;
+        }
+        if (!info.isFile()) {
+            m_status = Status::failure(QStringLiteral("«%1» فايل نيست").arg(nativePath(path)));
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?immutable=1"));
+        if (!db.open())
+            m_status = Status::failure(QStringLiteral("فايل «%1» باز نشد: %2")
+                                           .arg(nativePath(path), db.lastError().text()));
+        m_path = path;
+    }
+
+    ~ReadOnlyFile()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    const Status &status() const { return m_status; }
+
+    // Runs `sql` and hands over the first column of every row.
+    Status rows(const QString &sql, QStringList *values) const
+    {
+        values->clear();
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            return Status::failure(QStringLiteral("فايل «%1» پايگاه داده خواندني نيست: %2")
+                                       .arg(nativePath(m_path), q.lastError().text()));
+        while (q.next())
+            *values << q.value(0).toString();
+        return Status::success();
+    }
+
+private:
+    QString m_name;
+    QString m_path;
+    Status m_status;
+};
+
+} // namespace
+
+namespace SqliteBackup {
+
+QFileDevice::Permissions permissions()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+}
+
+Status write(Database &db, const QString &path)
+{
+    if (db.dialect().kind() != Dialect::Kind::Sqlite)
+        return Status::failure(QStringLiteral("پايگاه داده «%1» از نوع SQLite نيست").arg(db.describe()));
+    const QString exists = QStringLiteral("فايل «%1» از پيش وجود دارد").arg(nativePath(path));
+    if (QFileInfo::exists(path))
+        return Status::failure(exists);
+    SafeFile copy(path);
+    copy.setNewFilePermissions(permissions());
+    if (Status st = copy.open(); !st.ok())
+        return st;
+    // VACUUM INTO needs a file that does not exist or is empty: the empty
+    // temporary file SafeFile made.
+    const QString temporary = copy.handOverTemporary();
+    if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {temporary}); !st.ok())
+        return Status::failure(SafeFile::failedText(path, st.message()));
+    if (Status st = copy.adoptTemporary(); !st.ok())
+        return st;
+    if (Status st = check(temporary); !st.ok())
+        return Status::failure(SafeFile::failedText(path, st.message()));
+    if (QFileInfo::exists(path)) // made by someone else meanwhile
+        return Status::failure(exists);
+    return copy.commit();
+}
+
+Status check(const QString &path)
+{
+    const ReadOnlyFile file(path);
+    if (!file.status().ok())
+        return file.status();
+    QStringList result;
+    if (Status st = file.rows(QStringLiteral("PRAGMA integrity_check"), &result); !st.ok())
+        return st;
+    if (result != QStringList{QStringLiteral("ok")})
+        return Status::failure(QStringLiteral("فايل «%1» آسيب ديده است: %2")
+                                   .arg(nativePath(path), result.mid(0, 3).join(QStringLiteral("؛ "))));
+    return Status::success();
+}
+
+Status missingTables(const QString &path, QStringList *missing)
+{
+    missing->clear();
+    const ReadOnlyFile file(path);
+    if (!file.status().ok())
+        return file.status();
+    QStringList present;
+    if (Status st = file.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), &present);
+        !st.ok())
+        return st;
+    for (const TableDef &t : Schema::tables()) {
+        if (!Schema::isOptional(t.name) && !present.contains(t.name, Qt::CaseInsensitive))
+            *missing << t.name;
+    }
+    return Status::success();
+}
+
+} // namespace SqliteBackup
