@@ -5,8 +5,9 @@
 //
 // (a) DatabaseCopy::copy, as `deposit-admin copy` runs it, of ten years of a
 // large office (DecadeData) from an SQLite file into a new database on the
-// server, its check of every table included; (c) that check alone, every
-// table summarised on both sides again; against (b) the same rows written
+// server, its check of every table included; (c) that check's share, the
+// target's tables summarised again (and, for comparison, the source's, which
+// the copy sums as it reads them); against (b) the same rows written
 // the plain way, one INSERT a row, each committed on its own. (b) is timed
 // over the first --baseline-rows rows of each table and taken to the whole
 // table at the rate measured (0: every row, which takes a long time).
@@ -214,16 +215,20 @@ int main(int argc, char **argv)
     const double copyProcessor = processorSeconds() - processorBefore;
 
     // (c)
-    timer.restart();
+    double checkSource = 0;
+    double checkTarget = 0;
     for (const DatabaseCopy::TableRows &t : std::as_const(held)) {
         qint64 rows = 0;
         QByteArray sum;
+        timer.restart();
         if (Status st = DatabaseCopy::summarise(source, t.table, &rows, &sum); !st.ok())
             return fail(QStringLiteral("check"), st);
+        checkSource += seconds(timer);
+        timer.restart();
         if (Status st = DatabaseCopy::summarise(target, t.table, &rows, &sum); !st.ok())
             return fail(QStringLiteral("check"), st);
+        checkTarget += seconds(timer);
     }
-    const double checkSeconds = seconds(timer);
 
     // (b)
     Database bare{ConnectionString(plain.connection())};
@@ -242,8 +247,9 @@ int main(int argc, char **argv)
     out() << "(a) copy, checked          " << QString::number(copySeconds, 'f', 1).rightJustified(8) << " s   "
           << qRound64(double(allRows) / copySeconds) << " rows/s; this process busy "
           << QString::number(copyProcessor, 'f', 1) << " s of it (the rest: the server, or waiting on it)" << Qt::endl;
-    out() << "    of which the check      ~" << QString::number(checkSeconds, 'f', 1).rightJustified(7)
-          << " s   (every table summarised on both sides, timed again)" << Qt::endl;
+    out() << "    of which the check      ~" << QString::number(checkTarget, 'f', 1).rightJustified(7)
+          << " s   (the target read again; the source is summed as it is read for the copy, which alone would take "
+          << QString::number(checkSource, 'f', 1) << " s)" << Qt::endl;
     out() << "(b) a row, a commit        " << QString::number(plainSeconds, 'f', 1).rightJustified(8) << " s   "
           << (baselineRows > 0 ? QStringLiteral("(timed over %1 rows, taken to all at that rate)").arg(plainRows)
                                : QStringLiteral("(every row)"))

@@ -8,10 +8,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlQuery>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
+#include <tuple>
 
 namespace DatabaseCopy {
 
@@ -38,6 +41,32 @@ QDateTime asDateTime(const QVariant &v)
     return dt;
 }
 
+// A date-time as "yyyy-MM-dd hh:mm:ss.zzz". The text an SQLite file holds
+// ("yyyy-MM-ddThh:mm:ss.zzz", local wall time) and the server's value are
+// written out directly: a million rows' checks are not spent parsing.
+QByteArray canonicalTime(const QVariant &v, bool *ok)
+{
+    if (v.userType() == QMetaType::QString) {
+        const QString text = v.toString();
+        if (text.size() == 23 && text.at(10) == u'T' && text.at(4) == u'-' && text.at(19) == u'.') {
+            QByteArray out = text.toLatin1();
+            out[10] = ' ';
+            return out;
+        }
+    }
+    const QDateTime dt = asDateTime(v);
+    if (!dt.isValid()) {
+        *ok = false;
+        return {};
+    }
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                                t.hour(), t.minute(), t.second(), t.msec());
+    return QByteArray(text, n);
+}
+
 // A value in the one form both sides are compared in; nullopt for NULL.
 std::optional<QByteArray> canonical(const FieldDef &f, const QVariant &v, bool *ok)
 {
@@ -53,12 +82,7 @@ std::optional<QByteArray> canonical(const FieldDef &f, const QVariant &v, bool *
         return QByteArray::number(n.value_or(0));
     }
     case FieldType::Text: return v.toString().toUtf8();
-    case FieldType::DateTime: {
-        const QDateTime dt = asDateTime(v);
-        if (!dt.isValid())
-            *ok = false;
-        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
-    }
+    case FieldType::DateTime: return canonicalTime(v, ok);
     case FieldType::Blob: return v.toByteArray();
     }
     return v.toString().toUtf8();
@@ -81,6 +105,51 @@ QVariant bound(const FieldDef &f, const QVariant &v)
     return v;
 }
 
+// The checksum of a table's rows, as summarise() makes it, taken a row at a
+// time: each value as "N", or "V", its length (4 bytes) and its bytes.
+class RowSum
+{
+public:
+    explicit RowSum(const TableDef &table) : m_table(table), m_hash(QCryptographicHash::Sha256) {}
+
+    void add(const QSqlQuery &q)
+    {
+        ++m_rows;
+        for (int i = 0; i < m_table.fields.size(); ++i) {
+            const std::optional<QByteArray> value = canonical(m_table.fields[i], q.value(i), &m_ok);
+            if (!value) {
+                m_pending += 'N';
+                continue;
+            }
+            char length[4];
+            qToBigEndian<quint32>(quint32(value->size()), length);
+            m_pending += 'V';
+            m_pending.append(length, 4);
+            m_pending += *value;
+        }
+        if (m_pending.size() >= (1 << 16)) {
+            m_hash.addData(m_pending);
+            m_pending.clear();
+        }
+    }
+    qint64 rows() const { return m_rows; }
+    // False when a value was not of its column's kind.
+    bool ok() const { return m_ok; }
+    QByteArray result()
+    {
+        m_hash.addData(m_pending);
+        m_pending.clear();
+        return m_hash.result().toHex();
+    }
+
+private:
+    const TableDef &m_table;
+    QCryptographicHash m_hash;
+    QByteArray m_pending;
+    qint64 m_rows = 0;
+    bool m_ok = true;
+};
+
 // A value in COPY's text form, as bound() would store it.
 QByteArray copyText(const FieldDef &f, const QVariant &v)
 {
@@ -92,8 +161,9 @@ QByteArray copyText(const FieldDef &f, const QVariant &v)
     case FieldType::Decimal: return QByteArray::number(qlonglong(Amount::fromVariant(v).value_or(0)));
     case FieldType::Text: return PgCopyIn::field(v.toString().toUtf8());
     case FieldType::DateTime: {
-        const QDateTime dt = asDateTime(v);
-        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8() : PgCopyIn::null();
+        bool ok = true;
+        const QByteArray text = canonicalTime(v, &ok);
+        return ok ? text : PgCopyIn::null();
     }
     case FieldType::Blob: return PgCopyIn::bytes(v.toByteArray());
     }
@@ -103,7 +173,7 @@ QByteArray copyText(const FieldDef &f, const QVariant &v)
 // The rows of a table into a PostgreSQL target by COPY, in the order of
 // `select` on the source.
 Status copyRowsByCopy(Database &source, Database &target, const TableDef &table, const QString &select,
-                      const std::function<void(qint64)> &rowDone)
+                      RowSum &read, const std::function<void(qint64)> &rowDone)
 {
     QStringList columns;
     for (const FieldDef &f : table.fields)
@@ -113,17 +183,18 @@ Status copyRowsByCopy(Database &source, Database &target, const TableDef &table,
     QList<QByteArray> fields;
     fields.reserve(table.fields.size());
     qint64 done = 0;
-    const Status read = source.exec(select, {}, [&](const QSqlQuery &q) {
+    const Status reading = source.exec(select, {}, [&](const QSqlQuery &q) {
         if (!written.ok())
             return;
+        read.add(q);
         fields.clear();
         for (int i = 0; i < table.fields.size(); ++i)
             fields << copyText(table.fields[i], q.value(i));
         written = copy.addRow(fields);
         rowDone(++done);
     });
-    if (!read.ok())
-        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, read.message()));
+    if (!reading.ok())
+        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, reading.message()));
     if (written.ok())
         written = copy.finish();
     if (!written.ok())
@@ -168,7 +239,9 @@ Status moveKeyCounter(Database &db, const TableDef &table)
                    {t, Schema::kKey}, [](const QSqlQuery &) {});
 }
 
-Status copyTable(Database &source, Database &target, const TableDef &table, const Progress &progress)
+// Copies one table; `read` takes the checksum of the source's rows as they
+// are read.
+Status copyTable(Database &source, Database &target, const TableDef &table, const Progress &progress, RowSum &read)
 {
     qint64 total = 0;
     if (Status st = count(source, table.name, &total); !st.ok())
@@ -204,7 +277,7 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
         sinceReport.start();
         if (progress)
             progress(table.name, 0, total);
-        if (Status st = copyRowsByCopy(source, target, table, select, [&](qint64 done) {
+        if (Status st = copyRowsByCopy(source, target, table, select, read, [&](qint64 done) {
                 if (progress && sinceReport.elapsed() >= 200) {
                     progress(table.name, done, total);
                     sinceReport.restart();
@@ -232,9 +305,10 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
     sinceReport.start();
     if (progress)
         progress(table.name, 0, total);
-    const Status read = source.exec(select, {}, [&](const QSqlQuery &q) {
+    const Status reading = source.exec(select, {}, [&](const QSqlQuery &q) {
         if (!written.ok())
             return;
+        read.add(q);
         for (int i = 0; i < columns; ++i)
             values << bound(table.fields[i], q.value(i));
         if (values.size() == qsizetype(batchRows) * columns)
@@ -244,10 +318,10 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
             sinceReport.restart();
         }
     });
-    if (read.ok())
+    if (reading.ok())
         flush();
-    if (!read.ok())
-        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, read.message()));
+    if (!reading.ok())
+        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, reading.message()));
     if (!written.ok())
         return Status::failure(QStringLiteral("writing %1: %2").arg(table.name, written.message()));
     if (progress)
@@ -283,32 +357,16 @@ Status summarise(Database &db, const QString &name, qint64 *rows, QByteArray *su
     const TableDef *table = Schema::table(name);
     if (!table)
         return Status::failure(QStringLiteral("no table %1").arg(name));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    *rows = 0;
-    bool ok = true;
     QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(db, *table), db.dialect().quote(name));
     if (table->field(Schema::kKey))
         select += QStringLiteral(" ORDER BY ") + db.dialect().quote(Schema::kKey);
-    const Status read = db.exec(select, {}, [&](const QSqlQuery &q) {
-        ++*rows;
-        for (int i = 0; i < table->fields.size(); ++i) {
-            const std::optional<QByteArray> value = canonical(table->fields[i], q.value(i), &ok);
-            if (!value) {
-                hash.addData(QByteArrayView("N", 1));
-                continue;
-            }
-            char length[4];
-            qToBigEndian<quint32>(quint32(value->size()), length);
-            hash.addData(QByteArrayView("V", 1));
-            hash.addData(QByteArrayView(length, 4));
-            hash.addData(*value);
-        }
-    });
-    if (!read.ok())
-        return read;
-    if (!ok)
+    RowSum rowSum(*table);
+    if (Status st = db.exec(select, {}, [&](const QSqlQuery &q) { rowSum.add(q); }); !st.ok())
+        return st;
+    if (!rowSum.ok())
         return Status::failure(QStringLiteral("%1 holds a value of the wrong kind").arg(name));
-    *sum = hash.result().toHex();
+    *rows = rowSum.rows();
+    *sum = rowSum.result();
     return Status::success();
 }
 
@@ -337,11 +395,18 @@ Status copy(Database &source, Database &target, bool replace, const Progress &pr
         if (Status st = target.exec(QStringLiteral("DELETE FROM ") + target.dialect().quote(r.table)); !st.ok())
             return st;
     }
+    // The source's rows are summed as they are read for the copy: the check
+    // reads only the target again.
+    QHash<QString, std::pair<qint64, QByteArray>> sourceSums;
     for (const TableDef &t : Schema::tables()) {
         if (!exists(present, t.name))
             continue; // an optional table the source lacks: the target keeps it empty
-        if (Status st = copyTable(source, target, t, progress); !st.ok())
+        RowSum read(t);
+        if (Status st = copyTable(source, target, t, progress, read); !st.ok())
             return st;
+        if (!read.ok())
+            return Status::failure(QStringLiteral("the source's %1 holds a value of the wrong kind").arg(t.name));
+        sourceSums.insert(t.name, {read.rows(), read.result()});
     }
     // Checked inside the transaction: a difference leaves the target as it was.
     bool allSame = true;
@@ -349,8 +414,7 @@ Status copy(Database &source, Database &target, bool replace, const Progress &pr
         TableCheck c;
         c.table = t.name;
         if (exists(present, t.name)) {
-            if (Status st = summarise(source, t.name, &c.sourceRows, &c.sourceSum); !st.ok())
-                return st;
+            std::tie(c.sourceRows, c.sourceSum) = sourceSums.value(t.name);
         } else if (Status st = summarise(target, t.name, &c.sourceRows, &c.sourceSum); !st.ok()) {
             return st; // the empty table's own sum
         }

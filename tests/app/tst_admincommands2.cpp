@@ -22,7 +22,7 @@ const QString kNeil = QStringLiteral("O'Neil راه");
 } // namespace
 
 // deposit-admin report search|contract-status|company-status|receipt|refund-request
-// and export receipt|refund-request on a small SQLite office: PDFs read back
+// and export receipt|refund-request on a small office of each engine: PDFs read back
 // by Qt PDF, .xls files by xlrd, and the values the commands store.
 class TestAdminCommands2 : public QObject
 {
@@ -71,10 +71,18 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, engine);
         QString why;
-        m_office = ReceiptOffice::create(QStringLiteral("sqlite"), &why);
+        m_office = ReceiptOffice::create(engine, &why);
         QVERIFY2(m_office, qPrintable(why));
         QVERIFY(addDeposit(kCapital, QStringLiteral("100"), QStringLiteral("1393/01/15"), kAria, 1030000));
         QVERIFY(addDeposit(kCurrent, QStringLiteral("200"), QStringLiteral("1393/05/01"), kNeil, 2500000));

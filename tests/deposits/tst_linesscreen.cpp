@@ -79,6 +79,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window whose SQL runs on every engine in tst_depositlines, tst_depositreports, tst_refundsheet.
         m_office = DepositOffice::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_office, qPrintable(why));
         m_screen = std::make_unique<LinesScreen>(m_office->ws());

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window over Register, whose SQL runs on every engine in tst_register and tst_depositreports.
         m_office = DepositOffice::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_office, qPrintable(why));
         m_lines = std::make_unique<LinesScreen>(m_office->ws());

@@ -41,10 +41,18 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, engine);
         QString why;
-        m_office = DepositOffice::create(QStringLiteral("sqlite"), &why);
+        m_office = DepositOffice::create(engine, &why);
         QVERIFY2(m_office, qPrintable(why));
         m_office->addContract(kContract, kCompany, qlonglong(987654));
         m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/01/10"), LinesTexts::kDepositKinds[0],

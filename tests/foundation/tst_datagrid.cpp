@@ -71,6 +71,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: the grid shows and orders what RecordSet reads, as tst_recordset and tst_filter do on every engine.
         m_t = TestDatabase::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_t, qPrintable(why));
     }

@@ -239,6 +239,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: the report code lays out the rows it is given and never builds SQL.
         m_t = TestDatabase::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_t, qPrintable(why));
     }

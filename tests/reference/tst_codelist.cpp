@@ -56,10 +56,18 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, engine);
         QString why;
-        m_office = Office::create(QString(), &why);
+        m_office = Office::create(QString(), &why, engine);
         QVERIFY2(m_office, qPrintable(why));
     }
     void cleanup() { m_office.reset(); }

@@ -50,10 +50,18 @@ private:
     std::unique_ptr<Office> m_office;
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, engine);
         QString why;
-        m_office = Office::create(QString(), &why);
+        m_office = Office::create(QString(), &why, engine);
         QVERIFY2(m_office, qPrintable(why));
         QVERIFY(m_office->db()
                     .exec(QStringLiteral("UPDATE masolin SET nam_dasgah1 = ?, nam_dasgah2 = ?"),

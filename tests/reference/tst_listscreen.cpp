@@ -78,6 +78,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window over CodeList, whose SQL runs on every engine in tst_codelist and tst_listreport.
         m_office = Office::create(QString(), &why);
         QVERIFY2(m_office, qPrintable(why));
     }

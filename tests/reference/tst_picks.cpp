@@ -71,6 +71,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: the picks' rows are RecordSet reads narrowed by FilterBuilder, which tst_filter runs on every engine.
         m_office = Office::create(QString(), &why);
         QVERIFY2(m_office, qPrintable(why));
         addSample();

@@ -102,6 +102,7 @@ private:
     void make(const QString &password)
     {
         QString why;
+        // SQLite only: the profile's SQL is RecordSet's, run on every engine in tst_recordset and tst_programlists.
         m_office = Office::create(password, &why);
         QVERIFY2(m_office, qPrintable(why));
     }

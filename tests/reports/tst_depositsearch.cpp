@@ -56,10 +56,18 @@ private:
     std::unique_ptr<DepositSearch> m_search;
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : TestDatabase::engines())
+            QTest::newRow(e.toUtf8()) << e;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(QString, engine);
         QString why;
-        m_office = Office::create(QString(), &why); // today 2016-04-24, Jalali 1395/02/05; fiscal year 95
+        m_office = Office::create(QString(), &why, engine); // today 2016-04-24, Jalali 1395/02/05; fiscal year 95
         QVERIFY2(m_office, qPrintable(why));
         for (const Deposit &d : kDeposits) {
             QVERIFY(m_office->db()

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window over ReceiptAnnouncement, whose SQL runs on every engine in tst_receiptannouncement.
         m_office = ReceiptOffice::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_office, qPrintable(why));
         QVERIFY(m_office->addLine({{"tarikh", "1394/01/05"}, {"sep_est", 1}, {"noe_seporde", ReceiptTexts::kCapital},

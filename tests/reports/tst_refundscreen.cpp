@@ -38,6 +38,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window over RefundRequest, whose SQL runs on every engine in tst_refundrequest.
         m_office = ReceiptOffice::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_office, qPrintable(why));
         m_ids = {m_office->addLine({{"gharardad", "100"}, {"onvan_sherkat", "آريا"}, {"sep_est", 1},

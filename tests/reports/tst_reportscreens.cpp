@@ -62,6 +62,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: windows whose SQL runs on every engine in tst_depositsearch and tst_statusreport.
         m_office = Office::create(QString(), &why);
         QVERIFY2(m_office, qPrintable(why));
         QVERIFY(addDeposit(QStringLiteral("12"), QStringLiteral("1391/02/01"), QStringLiteral("راه سازان")));

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void init()
     {
         QString why;
+        // SQLite only: a window over Login, whose SQL runs on every engine in tst_login.
         m_t = TestDatabase::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_t, qPrintable(why));
         QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO masolin (sal, date) VALUES ('95', '1395/02/05')")).ok());

@@ -76,6 +76,7 @@ private:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QString why;
+        // SQLite only: the site names an SQLite file; the window itself runs on every engine in tst_program.
         m_data = TestDatabase::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_data, qPrintable(why));
         QVERIFY(m_data->db()

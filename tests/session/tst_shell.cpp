@@ -59,6 +59,7 @@ private:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QString why;
+        // SQLite only: the site names an SQLite file; the shell's SQL is RecordSet's, run on all engines in tst_recordset.
         m_data = TestDatabase::create(QStringLiteral("sqlite"), &why);
         QVERIFY2(m_data, qPrintable(why));
         QVERIFY(m_data->db()
