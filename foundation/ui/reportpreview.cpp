@@ -1,15 +1,14 @@
 #include "reportpreview.h"
 
+#include "freedmemory.h"
 #include "messages.h"
 #include "pdfexport.h"
 #include "persiantext.h"
 #include "progressbox.h"
-#include "freedmemory.h"
 #include "reportprinter.h"
 #include "safefile.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
