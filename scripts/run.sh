@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 bash scripts/deps.sh --run
-bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=OFF
+bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=OFF -DDEPOSIT_LIGHT_OPTIMISATION=OFF
 
 RUN=$ROOT/run
 mkdir -p "$RUN/data"

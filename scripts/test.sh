@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
-bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=ON
+# A build of its own (build-test/), at -O1: it compiles in two thirds of the
+# time, and the program's own build/ stays as scripts/run.sh makes it.
+BUILD_DIR=build-test bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=ON -DDEPOSIT_LIGHT_OPTIMISATION=ON
 
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 PGUSER_NAME=postgres
@@ -68,5 +70,5 @@ export DEPOSIT_TEST_PG_FAULTS="Provider=PostgreSQL;Host=127.0.0.1;Port=$FAULTPOR
 # The command that stops ("... stop") and starts ("... start") that server.
 export DEPOSIT_TEST_PG_FAULTS_CTL="bash $FAULTROOT/ctl.sh"
 export QT_QPA_PLATFORM=offscreen
-cd build
+cd build-test
 ctest --output-on-failure -j2 --timeout 600 "$@"

@@ -116,7 +116,9 @@ Status PostgresDump::checkDump(const QString &path) const
     if (Status st = locate(QStringLiteral("pg_restore"), &program); !st.ok())
         return st;
     QString list;
-    if (Status st = run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, &list); !st.ok())
+    // Absolute, so that no file name is taken for an option.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (Status st = run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, &list); !st.ok())
         return Status::failure(QStringLiteral("%1 is not a dump of a PostgreSQL database that pg_restore reads: %2")
                                    .arg(path, st.message()));
     // Lines such as "215; 1259 16390 TABLE public user_pas postgres".
@@ -142,6 +144,7 @@ Status PostgresDump::restore(const QString &path) const
     if (Status st = connectionArguments(&arguments); !st.ok())
         return st;
     arguments << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
-              << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error") << path;
+              << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
+              << QFileInfo(path).absoluteFilePath(); // absolute: never taken for an option
     return run(QStringLiteral("pg_restore"), arguments);
 }

@@ -209,11 +209,9 @@ void ReportLayout::Pages::readOrganisation()
 {
     for (const ReportBand &band : m_t.bands) {
         for (const ReportElement &e : band.elements) {
-            if (const Placeholder *p = e.name.isEmpty() ? nullptr : m_t.placeholder(e.name)) {
-                if (p->kind() != Placeholder::Kind::Literal)
-                    organisationValue(p->content());
-                continue;
-            }
+            const Placeholder *p = e.name.isEmpty() ? nullptr : m_t.placeholder(e.name);
+            if (p && p->kind() != Placeholder::Kind::Literal)
+                organisationValue(p->content());
             if ((e.kind == ReportElement::Kind::Field || e.kind == ReportElement::Kind::Picture)
                 && e.source == ReportElement::Source::Organisation)
                 organisationValue(e.field);
