@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
-# A build of its own (build-test/), at -O1: it compiles in two thirds of the
-# time, and the program's own build/ stays as scripts/run.sh makes it.
+# A build of its own (build-test/), at -O1, a little quicker to compile; the
+# program's own build/ stays as scripts/run.sh makes it.
 BUILD_DIR=build-test bash scripts/build.sh -DDEPOSIT_BUILD_TESTS=ON -DDEPOSIT_LIGHT_OPTIMISATION=ON
 
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
