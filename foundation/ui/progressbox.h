@@ -30,6 +30,9 @@ public:
     bool step(int done, int total);
     bool wasCancelled() const { return m_cancelled; }
 
+    // Escape and the window's close button stop the work, as the button does.
+    void reject() override { m_cancelled = true; }
+
 private:
     QElapsedTimer m_started;
     qint64 m_lastEventsMs;

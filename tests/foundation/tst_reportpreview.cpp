@@ -271,13 +271,16 @@ private Q_SLOTS:
     void longWorkShowsProgressAndStops_data()
     {
         QTest::addColumn<bool>("printing");
-        QTest::newRow("preview") << false;
-        QTest::newRow("print") << true;
+        QTest::addColumn<bool>("escape"); // stopped with the Escape key rather than the button
+        QTest::newRow("preview") << false << false;
+        QTest::newRow("print") << true << false;
+        QTest::newRow("preview, Escape") << false << true;
     }
 
     void longWorkShowsProgressAndStops()
     {
         QFETCH(bool, printing);
+        QFETCH(bool, escape);
         std::unique_ptr<ReportPreview> w;
         if (printing) {
             w = preview();
@@ -295,7 +298,10 @@ private Q_SLOTS:
                 if (box && box->isVisible() && boxesSeen == 0) {
                     ++boxesSeen;
                     QVERIFY(box->findChild<QLabel *>(QStringLiteral("progressCount"))->text().contains(QStringLiteral("از")));
-                    box->findChild<QPushButton *>(QStringLiteral("progressCancel"))->click();
+                    if (escape)
+                        QTest::keyClick(box, Qt::Key_Escape);
+                    else
+                        box->findChild<QPushButton *>(QStringLiteral("progressCancel"))->click();
                 }
             }
         });
