@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <tuple>
 
@@ -170,37 +171,98 @@ QByteArray copyText(const FieldDef &f, const QVariant &v)
     return PgCopyIn::field(v.toString().toUtf8());
 }
 
-// The rows of a table into a PostgreSQL target by COPY, in the order of
-// `select` on the source.
-Status copyRowsByCopy(Database &source, Database &target, const TableDef &table, const QString &select,
-                      RowSum &read, const std::function<void(qint64)> &rowDone)
+// Where the rows of a table go, a row at a time.
+class RowWriter
 {
-    QStringList columns;
-    for (const FieldDef &f : table.fields)
-        columns << target.dialect().quote(f.name);
-    PgCopyIn copy(target, target.dialect().quote(table.name), columns);
-    Status written = Status::success();
-    QList<QByteArray> fields;
-    fields.reserve(table.fields.size());
-    qint64 done = 0;
-    const Status reading = source.exec(select, {}, [&](const QSqlQuery &q) {
-        if (!written.ok())
-            return;
-        read.add(q);
-        fields.clear();
-        for (int i = 0; i < table.fields.size(); ++i)
-            fields << copyText(table.fields[i], q.value(i));
-        written = copy.addRow(fields);
-        rowDone(++done);
-    });
-    if (!reading.ok())
-        return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, reading.message()));
-    if (written.ok())
-        written = copy.finish();
-    if (!written.ok())
-        return Status::failure(QStringLiteral("writing %1: %2").arg(table.name, written.message()));
-    return Status::success();
-}
+public:
+    virtual ~RowWriter() = default;
+    virtual Status add(const QSqlQuery &row) = 0;
+    virtual Status finish() = 0;
+};
+
+// PostgreSQL: COPY ... FROM STDIN, the values in COPY's text form.
+class CopyWriter final : public RowWriter
+{
+public:
+    CopyWriter(Database &target, const TableDef &table)
+        : m_table(table), m_copy(target, target.dialect().quote(table.name), quotedNames(target, table))
+    {
+        m_fields.reserve(table.fields.size());
+    }
+    Status add(const QSqlQuery &row) override
+    {
+        m_fields.clear();
+        for (int i = 0; i < m_table.fields.size(); ++i)
+            m_fields << copyText(m_table.fields[i], row.value(i));
+        return m_copy.addRow(m_fields);
+    }
+    Status finish() override { return m_copy.finish(); }
+
+private:
+    static QStringList quotedNames(const Database &db, const TableDef &table)
+    {
+        QStringList names;
+        for (const FieldDef &f : table.fields)
+            names << db.dialect().quote(f.name);
+        return names;
+    }
+
+    const TableDef &m_table;
+    PgCopyIn m_copy;
+    QList<QByteArray> m_fields;
+};
+
+// Other engines: rows by the batch, many to a statement, since a server
+// answers each statement once and one statement a row would cost a round
+// trip a row. SQL Server takes at most 2,100 bound values a statement.
+class InsertWriter final : public RowWriter
+{
+public:
+    InsertWriter(Database &target, const TableDef &table)
+        : m_target(target), m_table(table), m_columns(int(table.fields.size())),
+          m_batchRows(std::clamp(kBoundValuesPerStatement / std::max(1, m_columns), 1, kRowsPerStatement)),
+          m_batchInsert(insertFor(m_batchRows))
+    {
+        m_values.reserve(qsizetype(m_batchRows) * m_columns);
+    }
+    Status add(const QSqlQuery &row) override
+    {
+        for (int i = 0; i < m_columns; ++i)
+            m_values << bound(m_table.fields[i], row.value(i));
+        return m_values.size() == qsizetype(m_batchRows) * m_columns ? finish() : Status::success();
+    }
+    // Writes the rows not written yet.
+    Status finish() override
+    {
+        if (m_values.isEmpty())
+            return Status::success();
+        const int rows = int(m_values.size() / m_columns);
+        const Status st = m_target.exec(rows == m_batchRows ? m_batchInsert : insertFor(rows), m_values);
+        m_values.clear();
+        return st;
+    }
+
+private:
+    QString insertFor(int rows) const
+    {
+        QStringList marks;
+        for (int i = 0; i < m_columns; ++i)
+            marks << QStringLiteral("?");
+        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QStringList all;
+        for (int r = 0; r < rows; ++r)
+            all << row;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(m_target.dialect().quote(m_table.name), columnList(m_target, m_table), all.join(QStringLiteral(", ")));
+    }
+
+    Database &m_target;
+    const TableDef &m_table;
+    const int m_columns;
+    const int m_batchRows;
+    const QString m_batchInsert;
+    QVariantList m_values;
+};
 
 bool exists(const QStringList &present, const QString &table)
 {
@@ -252,55 +314,16 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
         if (Status st = target.exec(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(quoted)); !st.ok())
             return st;
     }
-    // Rows go in by the batch, many to a statement: a server answers each
-    // statement once, so one statement a row would cost a round trip a row.
-    // SQL Server takes at most 2,100 bound values a statement.
-    const int columns = int(table.fields.size());
-    const int batchRows = std::clamp(kBoundValuesPerStatement / std::max(1, columns), 1, kRowsPerStatement);
-    const auto insertFor = [&](int rows) {
-        QStringList marks;
-        for (int i = 0; i < columns; ++i)
-            marks << QStringLiteral("?");
-        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        QStringList all;
-        for (int r = 0; r < rows; ++r)
-            all << row;
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(quoted, columnList(target, table), all.join(QStringLiteral(", ")));
-    };
-    const QString batchInsert = insertFor(batchRows);
     QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(source, table), source.dialect().quote(table.name));
     if (table.field(Schema::kKey))
         select += QStringLiteral(" ORDER BY ") + source.dialect().quote(Schema::kKey);
-    if (PgCopyIn::possible(target)) {
-        QElapsedTimer sinceReport;
-        sinceReport.start();
-        if (progress)
-            progress(table.name, 0, total);
-        if (Status st = copyRowsByCopy(source, target, table, select, read, [&](qint64 done) {
-                if (progress && sinceReport.elapsed() >= 200) {
-                    progress(table.name, done, total);
-                    sinceReport.restart();
-                }
-            });
-            !st.ok())
-            return st;
-        if (progress)
-            progress(table.name, total, total);
-        return moveKeyCounter(target, table);
-    }
+    std::unique_ptr<RowWriter> writer;
+    if (PgCopyIn::possible(target))
+        writer = std::make_unique<CopyWriter>(target, table);
+    else
+        writer = std::make_unique<InsertWriter>(target, table);
     qint64 done = 0;
     Status written = Status::success();
-    QVariantList values;
-    values.reserve(qsizetype(batchRows) * columns);
-    const auto flush = [&] {
-        if (values.isEmpty() || !written.ok())
-            return;
-        const int rows = int(values.size() / columns);
-        written = target.exec(rows == batchRows ? batchInsert : insertFor(rows), values);
-        done += rows;
-        values.clear();
-    };
     QElapsedTimer sinceReport;
     sinceReport.start();
     if (progress)
@@ -309,19 +332,17 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
         if (!written.ok())
             return;
         read.add(q);
-        for (int i = 0; i < columns; ++i)
-            values << bound(table.fields[i], q.value(i));
-        if (values.size() == qsizetype(batchRows) * columns)
-            flush();
+        written = writer->add(q);
+        ++done;
         if (progress && sinceReport.elapsed() >= 200) {
             progress(table.name, done, total);
             sinceReport.restart();
         }
     });
-    if (reading.ok())
-        flush();
     if (!reading.ok())
         return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, reading.message()));
+    if (written.ok())
+        written = writer->finish();
     if (!written.ok())
         return Status::failure(QStringLiteral("writing %1: %2").arg(table.name, written.message()));
     if (progress)
