@@ -46,23 +46,46 @@ struct Figure
     double baseline = 0; // ms
     double targetMs = 0;
     QString baselineName;
+    // Above 0: ours must also be at most this share of the baseline.
+    double maxRatio = 0;
+
+    bool met() const { return ours < targetMs && (maxRatio <= 0 || (baseline > 0 && ours <= maxRatio * baseline)); }
 };
 
 QList<Figure> &figures();
-// Appends a figure to the table and prints its line.
+// Appends a figure to the table and prints its line. While a FiguresOn of
+// a server lives, the figure is named after the server and asked to take at
+// most half its baseline as well.
 void record(const QString &name, double ours, double baseline, double targetMs, const QString &baselineName);
+
+// The engine of the figures recorded while it lives (nested ones are not
+// meant): nothing changes for SQLite.
+class FiguresOn
+{
+public:
+    explicit FiguresOn(const Database &db);
+    ~FiguresOn();
+    FiguresOn(const FiguresOn &) = delete;
+    FiguresOn &operator=(const FiguresOn &) = delete;
+};
 
 // Failing a step stops the run: the figures after it would mean nothing.
 [[noreturn]] void fail(const QString &what, const Status &st);
 void must(const QString &what, const Status &st);
 
-// A filled SQLite file and the site files of a workstation over it.
+// A filled office database and the site files of a workstation over it.
 class Office
 {
 public:
-    Office(const QString &file, double scale, bool reuse);
+    // An SQLite file: filled at `scale` unless `reuse` and it has rows.
+    static std::unique_ptr<Office> sqlite(const QString &file, double scale, bool reuse);
+    // A database that exists on a server: filled at `scale` when its tables
+    // are missing or empty, used as it is when filled.
+    static std::unique_ptr<Office> server(const QString &connection, double scale);
 
-    const QString &file() const { return m_file; }
+    // The SQLite file; empty on a server.
+    QString file() const;
+    const ConnectionString &connection() const { return m_cs; }
     QString siteDir() const { return m_site.path(); }
 
     // From nothing to a connected workstation, as the program starts.
@@ -83,8 +106,10 @@ public:
     ScriptedMessages &messages() const { return m_bench->messages(); }
 
 private:
-    QString m_file;
-    QString m_cs;
+    explicit Office(const ConnectionString &connection);
+    void fill(Database &db, double scale) const;
+
+    ConnectionString m_cs;
     QTemporaryDir m_site;
     FixedClock m_clock{QDateTime(QDate(2024, 8, 22), QTime(9, 0))};
     std::unique_ptr<BenchSite> m_bench; // the site files, the settings and the messages
@@ -93,7 +118,8 @@ private:
 // A bare query reading every column of every row it finds; returns the rows.
 int bareRead(const QSqlDatabase &handle, const QString &sql, const QVariantList &binds = {});
 // The same query with the rows only stepped through, no value read: what
-// SQLite itself costs.
+// SQLite itself costs; on a server, what the driver's fetch of the rows
+// costs (the server's work, the transfer and libpq's reading of it).
 double steppedOnly(const QSqlDatabase &handle, const QString &sql, const QVariantList &binds = {});
 
 // The screens (systembench_screens.cpp).
@@ -112,13 +138,16 @@ struct LineScreens
 };
 
 LineScreens lineScreens(const Office &office, Workstation &ws, int rounds);
-void lineFigures(const LineScreens &large, const LineScreens &small);
+// `small`, when there is one, is the same office at a smaller scale: its
+// figures are recorded too and the growth between the two shown.
+void lineFigures(const LineScreens &large, const LineScreens *small);
 
 // The refund request and the receipt export (systembench_letters.cpp).
 void letterFigures(const Office &office, Workstation &ws, int rounds);
 
 // The message poll, on SQLite and on PostgreSQL (systembench_poll.cpp).
 void pollFigures(const Office &large, Workstation &wsLarge, const Office &small, Workstation &wsSmall);
-void postgresLoad(double scale, bool fullOffice);
+// 50 workstations polling the server's office.
+void postgresLoad(const Office &server);
 
 } // namespace SystemBench

@@ -158,55 +158,83 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
     {
         forgetExport(db);
         const QString filter = ReceiptAnnouncement::filterFor(from, to, kind);
+        // The period as accept() reads it: its fields only, the filter's
+        // range through the index on tarikh, then the exact filter in memory.
         RecordSet period(db, QStringLiteral("riz_seporde"));
+        must(QStringLiteral("period"), period.setColumns(ReceiptAnnouncement::readFields()));
         must(QStringLiteral("period"), period.setReadCondition(filter));
         const double read = timed3([&] {
             period.close();
             must(QStringLiteral("period"), period.open());
             must(QStringLiteral("period"), period.setFilter(filter));
         });
-        const QString sql = QStringLiteral("SELECT * FROM riz_seporde WHERE tarikh >= ? AND tarikh <= ? AND sep_est = 1 "
-                                           "AND noe_seporde = ?");
-        const double bare = timed3([&] { (void)bareRead(db.handle(), sql, {from, to, kind}); });
-        const double stepped = median({steppedOnly(db.handle(), sql, {from, to, kind}),
-                                       steppedOnly(db.handle(), sql, {from, to, kind}),
-                                       steppedOnly(db.handle(), sql, {from, to, kind})});
+        QStringList columns{QStringLiteral("\"ID\"")};
+        for (const QString &field : ReceiptAnnouncement::readFields())
+            columns << field;
+        const QString where = QStringLiteral(" FROM riz_seporde WHERE tarikh >= ? AND tarikh <= ? AND sep_est = 1 "
+                                             "AND noe_seporde = ? ORDER BY \"ID\"");
+        const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + where;
+        const QVariantList binds{from, to, kind};
+        const double bare = timed3([&] { (void)bareRead(db.handle(), sql, binds); });
+        const double stepped = median({steppedOnly(db.handle(), sql, binds), steppedOnly(db.handle(), sql, binds),
+                                       steppedOnly(db.handle(), sql, binds)});
+        // The same rows without the index: every line of the table stepped in key order.
+        const QString scanned = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM riz_seporde NOT INDEXED") + where.mid(QStringLiteral(" FROM riz_seporde").size());
+        const double scan = median({steppedOnly(db.handle(), scanned, binds), steppedOnly(db.handle(), scanned, binds),
+                                    steppedOnly(db.handle(), scanned, binds)});
+
+        // The write-back's statements as SpreadsheetExport runs them, then
+        // its commit: the pages written to the log, and the checkpoint that
+        // copies them into the file, timed apart.
         const int id = period.fieldIndex(QStringLiteral("ID"));
-        const double writeBack = timed([&] {
-            Transaction tx(db);
+        must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        Transaction tx(db);
+        const double statements = timed([&] {
             for (int at = 0; at < period.count(); at += 500) {
                 QStringList marks;
-                QVariantList binds;
+                QVariantList keys{QStringLiteral(","), QStringLiteral(","), QStringLiteral(","),
+                                  QStringLiteral(","), QStringLiteral(","), QStringLiteral(",")};
                 for (int r = at; r < std::min(period.count(), at + 500); ++r) {
                     marks << QStringLiteral("?");
-                    binds << period.valueAt(r, id);
+                    keys << period.valueAt(r, id);
                 }
                 must(QStringLiteral("write-back"),
-                     db.exec(QStringLiteral("UPDATE riz_seporde SET a = ',', b = ',', c = ',', d = ',', e = ',', f = ',', "
-                                            "mablagh_sep_kol = mablagh_sep WHERE \"ID\" IN (")
+                     db.exec(QStringLiteral("UPDATE riz_seporde SET a = ?, b = ?, c = ?, d = ?, e = ?, f = ? "
+                                            "WHERE \"ID\" IN (")
                                  + marks.join(u',') + u')',
-                             binds));
+                             keys));
             }
-            must(QStringLiteral("write-back"), tx.commit());
         });
+        const double commit = timed([&] { must(QStringLiteral("write-back"), tx.commit()); });
+        const double checkpoint = timed([&] {
+            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
+        });
+        must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000")));
         const double file = timed([&] {
             XlsWriter writer;
-            QList<int> columns;
+            QList<int> cells;
             for (const QString &name : ReceiptAnnouncement::exportFields())
-                columns << period.fieldIndex(name);
+                cells << period.fieldIndex(name);
+            const QVariant comma(QStringLiteral(","));
             for (int r = 0; r < period.count(); ++r) {
-                QVariantList cells;
-                for (int c : std::as_const(columns))
-                    cells << period.valueAt(r, c);
-                writer.addRow(cells);
+                QVariantList values;
+                for (int c : std::as_const(cells))
+                    values << (period.isRead(c) ? period.valueAt(r, c) : comma);
+                writer.addRow(values);
             }
             must(QStringLiteral("xls"), writer.save(files.filePath(QStringLiteral("pieces.xls"))));
         });
         forgetExport(db);
-        out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines into a record set "
-              << fixed(read, 0, 0) << " ms (the same SELECT through the Qt driver: rows stepped only "
-              << fixed(stepped, 0, 0) << " ms, every value read " << fixed(bare, 0, 0)
-              << " ms); the set-based write-back " << fixed(writeBack, 0, 0) << " ms; the .xls file "
+        out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines ("
+              << ReceiptAnnouncement::readFields().size() << " of the "
+              << period.fields().size() << " fields, with ID) into a record set " << fixed(read, 0, 0)
+              << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
+              << " ms, every value read " << fixed(bare, 0, 0) << " ms; stepped without the index on tarikh, "
+              << "every line of the table in key order, " << fixed(scan, 0, 0)
+              << " ms); the write-back, a..f set to \",\" by ID in batches of 500: its statements "
+              << fixed(statements, 0, 0) << " ms, its commit " << fixed(commit, 0, 0)
+              << " ms and the checkpoint after it " << fixed(checkpoint, 0, 0) << " ms; the .xls file "
               << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
               << Qt::endl;
     }

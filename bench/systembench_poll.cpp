@@ -1,12 +1,10 @@
 // The message poll: an idle tick and a delivery on the two SQLite files,
-// and 50 polling workstations on PostgreSQL when a server is given.
+// and 50 polling workstations on the office on PostgreSQL when a server is given.
 #include "systembench.h"
 
 #include "database.h"
-#include "decadedata.h"
 #include "messagepoll.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -146,51 +144,19 @@ CpuTicks postgresTicks()
 
 } // namespace
 
-void postgresLoad(double scale, bool fullOffice)
+void postgresLoad(const Office &server)
 {
-    const QString server = qEnvironmentVariable("DEPOSIT_BENCH_PG");
-    if (server.isEmpty()) {
-        out() << Qt::endl << "50 polling workstations on PostgreSQL: not run (DEPOSIT_BENCH_PG is not set)" << Qt::endl;
-        return;
-    }
     out() << Qt::endl << "50 polling workstations on PostgreSQL" << Qt::endl;
-    const QString name = QStringLiteral("bench_sys_%1").arg(QCoreApplication::applicationPid());
-    {
-        Database admin{ConnectionString(server)};
-        must(QStringLiteral("PostgreSQL"), admin.open());
-        must(QStringLiteral("PostgreSQL"), admin.exec(QStringLiteral("CREATE DATABASE ") + name));
-    }
-    const ConnectionString base(server);
-    QString text = server;
-    text.replace(QStringLiteral("Initial Catalog=") + base.value(QStringLiteral("Initial Catalog")),
-                 QStringLiteral("Initial Catalog=") + name);
+    const ConnectionString &text = server.connection();
     double pollsPerSecond = 0, serverShare = 0, oneCore = 0, medianPoll = 0;
     int processes = 0;
     {
-        Database db{ConnectionString(text)};
-        must(QStringLiteral("PostgreSQL"), db.open(Database::OpenMode::CreateFile));
-        must(QStringLiteral("PostgreSQL"), db.createSchema());
-        // The poll reads only the Message table; the rest of the office is
-        // filled small unless asked for, to keep the run in minutes.
-        DecadeData::Sizes sizes = DecadeData::Sizes::scaled(scale);
-        if (!fullOffice) {
-            const DecadeData::Sizes few = DecadeData::Sizes::scaled(0.01);
-            sizes.contracts = few.contracts;
-            sizes.lines = few.lines;
-        }
-        DecadeData::Progress progress;
-        progress.tableDone = [](const QString &table, double s) {
-            out() << "    " << table.leftJustified(12) << fixed(s, 7) << " s" << Qt::endl;
-        };
-        must(QStringLiteral("PostgreSQL fill"), DecadeData::fill(db, sizes, 1403, progress));
-        must(QStringLiteral("PostgreSQL"), db.exec(QStringLiteral("ANALYZE")));
-
         constexpr int kStations = 50;
         constexpr int kIntervalMs = 500; // the main window's poll interval
         constexpr int kSeconds = 20;
         std::vector<std::unique_ptr<Database>> stations;
         for (int i = 0; i < kStations; ++i) {
-            stations.push_back(std::make_unique<Database>(ConnectionString(text)));
+            stations.push_back(std::make_unique<Database>(text));
             must(QStringLiteral("station"), stations.back()->open());
         }
         QList<double> ticks;
@@ -233,9 +199,6 @@ void postgresLoad(double scale, bool fullOffice)
               << "  server CPU (" << processes << " postgres processes, /proc): " << fixed(oneCore, 0, 1)
               << "% of one core, " << fixed(serverShare, 0, 1) << "% of the machine" << Qt::endl;
     }
-    Database admin{ConnectionString(server)};
-    if (admin.open().ok())
-        (void)admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     figures().append({QStringLiteral("50 stations on PostgreSQL: median poll"), medianPoll, 0, 2,
                       QStringLiteral("%1 polls/s, server %2% of the machine")
                           .arg(pollsPerSecond, 0, 'f', 1)

@@ -18,16 +18,20 @@
 #include "register.h"
 #include "reportbook.h"
 #include "reportpages.h"
+#include "rowarrival.h"
 #include "statusreport.h"
 #include "workstation.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 namespace SystemBench {
 
@@ -65,27 +69,72 @@ void startFigure(const Office &office, int rounds)
 
 // ---------------------------------------------------------------- opening the contracts
 
+namespace {
+
+struct Arrival
+{
+    double first = 0;   // ms from the command to the first rows, as the screen shows them
+    double all = 0;     // ms from the command to every row
+    double longest = 0; // ms of the longest turn of the event loop meanwhile: keys wait at most this
+};
+
+// The first rows by `open`, then the rest as the screen's grid reads them: a
+// part at each turn of the event loop.
+Arrival arriving(const std::function<RecordSet &()> &rows, const std::function<void()> &open)
+{
+    Arrival a;
+    QElapsedTimer t;
+    t.start();
+    open();
+    a.first = t.nsecsElapsed() / 1e6;
+    RowArrival arrival;
+    arrival.follow(rows());
+    while (arrival.isReading()) {
+        const double before = t.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+        a.longest = std::max(a.longest, t.nsecsElapsed() / 1e6 - before);
+    }
+    a.all = t.nsecsElapsed() / 1e6;
+    return a;
+}
+
+} // namespace
+
 void openingFigures(Workstation &ws, int rounds)
 {
     out() << Qt::endl << "opening the register and the deposit search" << Qt::endl;
-    QList<double> reg, search, bare;
+    QList<double> regFirst, regAll, searchFirst, searchAll, longest, whole, bare;
     Register r(ws);
+    r.rows().setFirstRows(RowArrival::kFirstRows);
     DepositSearch s(ws);
+    s.setFirstRows(RowArrival::kFirstRows);
+    Register once(ws); // every row at open(), as before the rows arrived in parts
     for (int i = 0; i < rounds; ++i) {
-        r.close();
-        reg << timed([&] { must(QStringLiteral("register"), r.open()); });
-        search << timed([&] { must(QStringLiteral("search"), s.open()); });
+        r.close(); // as the windows close them when they are left
+        s.close();
+        const Arrival reg = arriving([&]() -> RecordSet & { return r.rows(); }, [&] { must(QStringLiteral("register"), r.open()); });
+        const Arrival search = arriving([&]() -> RecordSet & { return s.rows(); }, [&] { must(QStringLiteral("search"), s.open()); });
+        regFirst << reg.first;
+        regAll << reg.all;
+        searchFirst << search.first;
+        searchAll << search.all;
+        longest << std::max(reg.longest, search.longest);
+        once.close();
+        whole << timed([&] { must(QStringLiteral("register"), once.open()); });
         bare << timed([&] { (void)bareRead(ws.db().handle(), QStringLiteral("SELECT * FROM seporde")); });
     }
     QList<double> stepped;
     for (int i = 0; i < rounds; ++i)
         stepped << steppedOnly(ws.db().handle(), QStringLiteral("SELECT * FROM seporde"));
-    out() << "  " << r.rows().count() << " contracts; the register " << fixed(median(reg), 0, 1)
+    out() << "  " << r.rows().count() << " contracts; the register read whole at open " << fixed(median(whole), 0, 1)
           << " ms; for comparison, SELECT * through the Qt driver: rows stepped only " << fixed(median(stepped), 0, 1)
           << " ms, every value read " << fixed(median(bare), 0, 1) << " ms" << Qt::endl;
-    record(QStringLiteral("open the register"), median(reg), median(bare), 300, QStringLiteral("bare SELECT * seporde"));
-    record(QStringLiteral("open the deposit search"), median(search), median(bare), 300,
-           QStringLiteral("bare SELECT * seporde"));
+    const QString base = QStringLiteral("bare SELECT * seporde");
+    record(QStringLiteral("register: first rows on screen"), median(regFirst), median(bare), 16, base);
+    record(QStringLiteral("register: every row arrived"), median(regAll), median(bare), 50, base);
+    record(QStringLiteral("deposit search: first rows on screen"), median(searchFirst), median(bare), 16, base);
+    record(QStringLiteral("deposit search: every row arrived"), median(searchAll), median(bare), 50, base);
+    record(QStringLiteral("longest wait for a key while rows arrive"), median(longest), median(bare), 16, base);
 }
 
 // ---------------------------------------------------------------- keystrokes
@@ -107,15 +156,19 @@ void keystroke(Workstation &ws, const QString &name, const QString &table, const
 {
     QList<double> ours, bare;
     type(typed.first()); // the first keystroke may build what later ones reuse
-    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column
-        + QStringLiteral(" LIKE ?");
+    // SQLite's LIKE ignores the case of Latin letters; PostgreSQL's ILIKE
+    // narrows the same way.
+    const bool sqlite = ws.db().dialect().kind() == Dialect::Kind::Sqlite;
+    const QString like = sqlite ? QStringLiteral(" LIKE ?") : QStringLiteral(" ILIKE ?");
+    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column + like;
     for (int r = 0; r < rounds; ++r) {
         for (const QString &t : typed) {
             ours << timed([&] { type(t); });
             bare << timed([&] { (void)bareRead(ws.db().handle(), sql, {QString(u'%' + t + u'%')}); });
         }
     }
-    record(name, median(ours), median(bare), 16, QStringLiteral("SQLite LIKE"));
+    record(name, median(ours), median(bare), 16,
+           sqlite ? QStringLiteral("SQLite LIKE") : QStringLiteral("PostgreSQL ILIKE"));
 }
 
 } // namespace
@@ -174,6 +227,40 @@ void keystrokeFigures(Workstation &ws, int rounds)
 }
 // ---------------------------------------------------------------- screens over the lines
 
+namespace {
+
+// How the engine means to run a query for one company, its lines joined.
+// Qt's PostgreSQL driver prepares a statement with bound values through
+// PREPARE, which takes no EXPLAIN: there the name is written into it.
+QString companyPlan(Database &db, const QString &company)
+{
+    const QString select = QStringLiteral("SELECT * FROM riz_seporde WHERE onvan_sherkat = ");
+    const bool sqlite = db.dialect().kind() == Dialect::Kind::Sqlite;
+    QString quoted = company;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    QStringList plan;
+    must(QStringLiteral("plan"),
+         sqlite ? db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + select + u'?', {company},
+                          [&](const QSqlQuery &q) { plan << q.value(3).toString(); })
+                : db.exec(QStringLiteral("EXPLAIN ") + select + u'\'' + quoted + u'\'', {},
+                          [&](const QSqlQuery &q) { plan << q.value(0).toString().trimmed(); }));
+    return plan.join(QStringLiteral("; "));
+}
+
+const IndexDef &companyIndex()
+{
+    static const IndexDef index = [] {
+        for (const IndexDef &i : Schema::indexes()) {
+            if (i.name == u"ix_riz_seporde_company")
+                return i;
+        }
+        return IndexDef{};
+    }();
+    return index;
+}
+
+} // namespace
+
 LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
 {
     LineScreens r;
@@ -193,11 +280,10 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
                       });
         keys << k;
     }
-    // A file filled by an earlier build may lack the company index.
-    must(QStringLiteral("index"), db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_riz_seporde_company "
-                                                         "ON riz_seporde (onvan_sherkat)")));
-    (void)db.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM riz_seporde WHERE onvan_sherkat = ?"),
-                  {keys.first().company}, [&](const QSqlQuery &q) { r.companyPlan += q.value(3).toString(); });
+    // A database filled by an earlier build may lack the company index.
+    const IndexDef &index = companyIndex();
+    must(QStringLiteral("index"), db.exec(db.dialect().createIndexIfMissing(index)));
+    r.companyPlan = companyPlan(db, keys.first().company);
 
     ReportBook book;
     NoOpener opener;
@@ -241,7 +327,7 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
         }
     }
     // The company status again without its index, which then scans the table.
-    must(QStringLiteral("index"), db.exec(QStringLiteral("DROP INDEX ix_riz_seporde_company")));
+    must(QStringLiteral("index"), db.exec(db.dialect().dropIndexIfExists(index.name, index.table)));
     QList<double> unindexed;
     for (const ContractKey &key : std::as_const(keys)) {
         StatusReport report(ws, StatusReport::Kind::Company);
@@ -252,7 +338,7 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
             must(QStringLiteral("status"), report.layout(book, &pages));
         });
     }
-    must(QStringLiteral("index"), db.exec(QStringLiteral("CREATE INDEX ix_riz_seporde_company ON riz_seporde (onvan_sherkat)")));
+    must(QStringLiteral("index"), db.exec(db.dialect().createIndex(index)));
     r.companyUnindexed = median(unindexed);
     r.linesScreen = median(lines);
     r.refundSheet = median(sheet);
@@ -267,38 +353,46 @@ LineScreens lineScreens(const Office &office, Workstation &ws, int rounds)
     return r;
 }
 
-void lineFigures(const LineScreens &large, const LineScreens &small)
+void lineFigures(const LineScreens &large, const LineScreens *small)
 {
+    out() << Qt::endl << "screens over the lines: " << large.lines << " lines";
+    if (small)
+        out() << ", and " << small->lines << " lines for comparison";
     out() << Qt::endl
-          << "screens over the lines: " << large.lines << " lines, and " << small.lines << " lines for comparison"
-          << Qt::endl
           << "  plan of the company status read: " << large.companyPlan << Qt::endl
           << "  company status report without the index on riz_seporde (onvan_sherkat): "
-          << fixed(large.companyUnindexed, 0, 2) << " ms and " << fixed(small.companyUnindexed, 0, 2) << " ms" << Qt::endl
-          << "  receipt letter period (one month, one budget kind): " << large.receiptRows << " and "
-          << small.receiptRows << " lines" << Qt::endl
-          << "                                   " << QString::number(large.lines).rightJustified(9)
-          << QString::number(small.lines).rightJustified(9) << "   growth" << Qt::endl;
-    const QString base = QStringLiteral("whole riz_seporde read + filter");
-    const struct
-    {
-        const char *name;
-        double a, b;
-    } rows[] = {{"lines screen", large.linesScreen, small.linesScreen},
-                {"refund sheet", large.refundSheet, small.refundSheet},
-                {"contract status report", large.contractStatus, small.contractStatus},
-                {"company status report", large.companyStatus, small.companyStatus},
-                {"receipt letter", large.receiptLetter, small.receiptLetter}};
-    for (const auto &row : rows) {
-        out() << "  " << QString::fromLatin1(row.name).leftJustified(32) << fixed(row.a, 9, 2) << fixed(row.b, 9, 2)
-              << fixed(row.b > 0 ? row.a / row.b : 0, 8, 2) << "x" << Qt::endl;
+          << fixed(large.companyUnindexed, 0, 2) << " ms";
+    if (small)
+        out() << " and " << fixed(small->companyUnindexed, 0, 2) << " ms";
+    out() << Qt::endl << "  receipt letter period (one month, one budget kind): " << large.receiptRows;
+    if (small)
+        out() << " and " << small->receiptRows;
+    out() << " lines" << Qt::endl;
+    const auto rows = [](const LineScreens &s) {
+        return QList<std::pair<const char *, double>>{{"lines screen", s.linesScreen},
+                                                      {"refund sheet", s.refundSheet},
+                                                      {"contract status report", s.contractStatus},
+                                                      {"company status report", s.companyStatus},
+                                                      {"receipt letter", s.receiptLetter}};
+    };
+    if (small) {
+        out() << "                                   " << QString::number(large.lines).rightJustified(9)
+              << QString::number(small->lines).rightJustified(9) << "   growth" << Qt::endl;
+        const auto a = rows(large), b = rows(*small);
+        for (int i = 0; i < a.size(); ++i) {
+            out() << "  " << QString::fromLatin1(a[i].first).leftJustified(32) << fixed(a[i].second, 9, 2)
+                  << fixed(b[i].second, 9, 2) << fixed(b[i].second > 0 ? a[i].second / b[i].second : 0, 8, 2) << "x"
+                  << Qt::endl;
+        }
     }
-    for (const auto &row : rows)
-        record(QString::fromLatin1(row.name) + QStringLiteral(" (%1 lines)").arg(large.lines), row.a, large.wholeTable,
-               100, base);
-    for (const auto &row : rows)
-        record(QString::fromLatin1(row.name) + QStringLiteral(" (%1 lines)").arg(small.lines), row.b, small.wholeTable,
-               100, base);
+    const QString base = QStringLiteral("whole riz_seporde read + filter");
+    for (const LineScreens *size : {&large, small}) {
+        if (!size)
+            continue;
+        for (const auto &[name, ms] : rows(*size))
+            record(QString::fromLatin1(name) + QStringLiteral(" (%1 lines)").arg(size->lines), ms, size->wholeTable, 100,
+                   base);
+    }
 }
 
 } // namespace SystemBench

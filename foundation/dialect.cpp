@@ -239,21 +239,24 @@ QString Dialect::schemaScript() const
 }
 
 QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where,
-                           const QSet<QString> &only) const
+                           const QSet<QString> &only, int limit) const
 {
     QStringList columns;
     for (const FieldDef &f : table.fields) {
         if (only.isEmpty() || only.contains(f.name) || f.name == Schema::kKey)
             columns << quote(f.name);
     }
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-        + quote(table.name);
+    const bool top = limit > 0 && kind() == Kind::SqlServer;
+    QString sql = QStringLiteral("SELECT ") + (top ? QStringLiteral("TOP (%1) ").arg(limit) : QString())
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quote(table.name);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + quote(orderBy);
     if (orderBy != Schema::kKey && table.field(Schema::kKey))
         sql += (orderBy.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + quote(Schema::kKey);
+    if (limit > 0 && !top)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
     return sql;
 }
 

@@ -38,9 +38,10 @@ public:
     // The schema as a script, one statement per line group, ';'-terminated.
     QString schemaScript() const;
 
-    // `only`, when not empty, names the columns read (with ID), in table order.
+    // `only`, when not empty, names the columns read (with ID), in table order;
+    // `limit`, when above 0, the most rows given.
     QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString(),
-                      const QSet<QString> &only = {}) const;
+                      const QSet<QString> &only = {}, int limit = 0) const;
     // INSERT of the named columns that yields the new key as its one result row.
     virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
     // A column a save expects to still hold what it read: NULL, or the

@@ -157,28 +157,38 @@ Status RecordSet::open()
         rebuildVisible(-1);
         return Status::success();
     }
-    QString where;
-    QVariantList binds;
+    m_where.clear();
+    m_whereBinds.clear();
     if (!m_readCondition.isEmpty()) {
         Filter::Expression expr;
         if (Status st = Filter::parse(m_readCondition, &expr); !st.ok())
             return st;
         const Dialect &d = m_db.dialect();
         if (Status st = Filter::toSqlSuperset(expr, m_def.fields, [&d](const QString &n) { return d.quote(n); },
-                                              &where, &binds);
+                                              &m_where, &m_whereBinds);
             !st.ok())
             return st;
     }
-    const QString sql = m_selectSql.isEmpty()
-        ? (m_def.name == Schema::kCompaniesQuery ? m_db.dialect().companiesQuery()
-                                                 : m_db.dialect().selectAll(m_def, m_orderBy, where, m_readOnly))
-        : m_selectSql;
-    if (!m_selectSql.isEmpty())
-        binds = m_selectBinds;
     computeSlots();
     QList<Row> rows;
-    if (Status st = readRows(sql, binds, &rows); !st.ok())
-        return st;
+    const bool inParts = m_firstRows > 0 && m_selectSql.isEmpty() && m_def.name != Schema::kCompaniesQuery
+        && (m_orderBy.isEmpty() || m_orderBy == Schema::kKey) && m_def.field(Schema::kKey);
+    if (inParts) {
+        m_texts = newTextPools();
+        if (Status st = readPart(QVariant(), m_firstRows, &rows); !st.ok())
+            return st;
+        m_arriving = rows.size() >= m_firstRows;
+        if (!m_arriving)
+            m_texts.reset();
+    } else {
+        const QString sql = m_selectSql.isEmpty()
+            ? (m_def.name == Schema::kCompaniesQuery
+                   ? m_db.dialect().companiesQuery()
+                   : m_db.dialect().selectAll(m_def, m_orderBy, m_where, m_readOnly))
+            : m_selectSql;
+        if (Status st = readRows(sql, m_selectSql.isEmpty() ? m_whereBinds : m_selectBinds, &rows); !st.ok())
+            return st;
+    }
     m_rows = std::move(rows);
     m_state = State::Browse;
     m_folded.clear();
@@ -195,6 +205,8 @@ Status RecordSet::open()
 void RecordSet::close()
 {
     m_state = State::Closed;
+    m_arriving = false;
+    m_texts.reset();
     m_rows.clear();
     m_visible.clear();
     m_folded.clear();
@@ -208,6 +220,57 @@ void RecordSet::close()
 Status RecordSet::refresh()
 {
     return open();
+}
+
+QVariant RecordSet::keyOf(const Row &row) const
+{
+    const int key = fieldIndex(Schema::kKey);
+    return row[m_slots.isEmpty() ? key : m_slots[key]];
+}
+
+Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows) const
+{
+    const Dialect &d = m_db.dialect();
+    QString where = m_where;
+    QVariantList binds = m_whereBinds;
+    if (!afterKey.isNull()) {
+        where = (where.isEmpty() ? QString() : QStringLiteral("(") + where + QStringLiteral(") AND "))
+            + d.quote(Schema::kKey) + QStringLiteral(" > ?");
+        binds << afterKey;
+    }
+    return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit), binds, rows, false, m_texts.get());
+}
+
+Status RecordSet::readMore(int rows)
+{
+    if (!m_arriving || m_rows.isEmpty())
+        return Status::success();
+    QList<Row> part;
+    const Status st = readPart(keyOf(m_rows.last()), std::max(rows, 0), &part);
+    m_arriving = st.ok() && rows > 0 && part.size() >= rows;
+    if (!m_arriving)
+        m_texts.reset();
+    if (!st.ok())
+        return st;
+    const int from = int(m_rows.size());
+    for (Row &row : part)
+        m_rows.append(std::move(row));
+    for (int row = from; row < m_rows.size(); ++row)
+        refreshCaches(row);
+    if (!m_orderField.isEmpty()) {
+        rebuildVisible(currentRow());
+        return Status::success();
+    }
+    // The filter of the rows already there, on the new ones.
+    ensureCaches(m_filter.columns(), m_filter.likeColumns());
+    const Source src(*this);
+    for (int i = from; i < m_rows.size(); ++i) {
+        if (m_filter.isEmpty() || m_filter.matches(src, i))
+            m_visible << i;
+    }
+    if (m_current < 0 && !m_visible.isEmpty() && m_state == State::Browse)
+        m_current = 0;
+    return Status::success();
 }
 
 bool RecordSet::setPosition(int visibleRow)
@@ -244,6 +307,8 @@ const QVariant &RecordSet::valueAt(int visibleRow, int column) const
 
 Status RecordSet::sum(const QString &field, qint64 *total) const
 {
+    if (!isComplete())
+        return Status::failure(QStringLiteral("همه رديف ها هنوز خوانده نشده است"));
     const int c = fieldIndex(field);
     if (c < 0 || !m_def.fields[c].isNumeric())
         return Status::failure(QStringLiteral("فيلد «%1» عددي نيست").arg(field));
@@ -357,6 +422,8 @@ Status RecordSet::setOrder(const QString &field)
 {
     if (!field.isEmpty() && fieldIndex(field) < 0)
         return Status::failure(QStringLiteral("فيلد «%1» در اين فهرست وجود ندارد").arg(field));
+    if (Status st = readRest(); !st.ok())
+        return st;
     m_orderField = field;
     rebuildVisible(currentRow());
     return Status::success();
@@ -365,7 +432,7 @@ Status RecordSet::setOrder(const QString &field)
 bool RecordSet::locate(const QString &field, const QVariant &value)
 {
     const int c = fieldIndex(field);
-    if (c < 0 || m_state == State::Edit || m_state == State::Insert)
+    if (c < 0 || m_state == State::Edit || m_state == State::Insert || !readRest().ok())
         return false;
     const bool numeric = m_def.fields[c].isNumeric();
     bool ok = true;
@@ -409,6 +476,8 @@ Status RecordSet::append()
         return Status::failure(QStringLiteral("این فهرست فقط خواندنی است"));
     if (m_state != State::Browse)
         return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    if (Status st = readRest(); !st.ok())
+        return st;
     m_buffer = Row(m_def.fields.size());
     m_changed.clear();
     m_state = State::Insert;

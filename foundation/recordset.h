@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -55,6 +56,19 @@ public:
     // screen needs few columns. Empty: every field. Takes effect at the next open().
     Status setColumns(const QStringList &fields);
     bool isRead(int column) const { return m_slots.isEmpty() || m_slots[column] >= 0; }
+    // Rows arriving in parts, for a grid that should show at once: open()
+    // reads only the first `rows` rows in the order of ID, and the rest come
+    // with readMore(), each part narrowed by the filter as it arrives. What
+    // needs every row (an order, a locate, a new row) reads the rest first,
+    // so it gives what it would after all had arrived; sum() and the reports
+    // refuse until then. 0, the default: every row at open(). Tables read
+    // in another order and queries always read every row at open().
+    void setFirstRows(int rows) { m_firstRows = rows; }
+    bool isComplete() const { return !m_arriving; }
+    // Reads up to `rows` more rows (every row left when 0 or less). A failure
+    // leaves the rows read so far and ends the arrival.
+    Status readMore(int rows);
+    Status readRest() { return readMore(0); }
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
 
@@ -80,7 +94,8 @@ public:
     QVariant value(int column) const;
     // Value of a visible row, for grids and reports.
     const QVariant &valueAt(int visibleRow, int column) const;
-    // Checked sum of a Decimal or Integer column over the visible rows.
+    // Checked sum of a Decimal or Integer column over the visible rows; a
+    // failure while rows are still to arrive (readRest() first).
     Status sum(const QString &field, qint64 *total) const;
 
     // Filtering and order. A text that cannot be parsed or compared leaves
@@ -132,8 +147,14 @@ private:
     RecordSet(Database &db, TableDef def, QString writeTable, QString selectSql,
               std::function<void(Row &)> derive);
     QVariant toStored(const FieldDef &f, const QVariant &v, bool *ok) const;
-    // `allColumns`: the result has every field, whatever setColumns() chose.
-    Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns = false) const;
+    // Shared strings for repeated texts, per column read, kept from one part
+    // of arriving rows to the next.
+    class TextPools;
+    static std::shared_ptr<TextPools> newTextPools();
+    // `allColumns`: the result has every field, whatever setColumns() chose;
+    // `texts`: the pools to share strings through (the call's own when null).
+    Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns = false,
+                    TextPools *texts = nullptr) const;
     // Rows hold the read columns only; these map a field's column to its cell.
     const QVariant &cell(int row, int column) const
     {
@@ -164,6 +185,10 @@ private:
     Status rereadRow(int row, bool *found);
     QString typedText(int column) const;
     QString contractOf(const Row &row) const;
+    // The rows after `afterKey` (from the first when null) in the order of
+    // ID, at most `limit` (all when 0), under the read condition.
+    Status readPart(const QVariant &afterKey, int limit, QList<Row> *rows) const;
+    QVariant keyOf(const Row &row) const;
 
     Database &m_db;
     TableDef m_def;
@@ -178,6 +203,12 @@ private:
     QList<int> m_slots;       // per field: its cell in a row, -1 when not read; empty: all read
     QList<int> m_readColumns; // the fields read, in order
     std::function<void(Row &)> m_derive;
+
+    int m_firstRows = 0;
+    bool m_arriving = false;
+    std::shared_ptr<TextPools> m_texts; // while rows arrive
+    QString m_where; // the read condition as SQL, with its binds
+    QVariantList m_whereBinds;
 
     State m_state = State::Closed;
     QList<Row> m_rows;

@@ -51,6 +51,17 @@ private:
 
 } // namespace
 
+class RecordSet::TextPools
+{
+public:
+    std::vector<TextPool> columns;
+};
+
+std::shared_ptr<RecordSet::TextPools> RecordSet::newTextPools()
+{
+    return std::make_shared<TextPools>();
+}
+
 const QVariant &RecordSet::nullValue()
 {
     static const QVariant null;
@@ -94,7 +105,8 @@ void RecordSet::computeSlots()
     }
 }
 
-Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns) const
+Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns,
+                           TextPools *pools) const
 {
     const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
     QString bad;
@@ -120,7 +132,9 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
         SqliteRows q(handle, sql, binds);
         QList<Row> read;
         // Repeated texts (kinds, dates, company names) share one string.
-        std::vector<TextPool> texts(n);
+        TextPools own;
+        std::vector<TextPool> &texts = (pools ? *pools : own).columns;
+        texts.resize(size_t(n));
         while (q.next()) {
             Row row;
             row.reserve(n);

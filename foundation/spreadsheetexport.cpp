@@ -41,6 +41,11 @@ QString SpreadsheetExport::noPathMessage()
     return QStringLiteral("لطفا مسير ايجاد فايل را وارد کنيد");
 }
 
+bool SpreadsheetExport::isSeparator(const QString &field)
+{
+    return kCommaFields.contains(field);
+}
+
 Status SpreadsheetExport::run(const Request &request)
 {
     m_written.clear();
@@ -78,7 +83,8 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
         return Status::failure(noPathMessage());
     for (const QString &field : request.fields + QStringList{Schema::kKey, kYear, kAmount}) {
         const int column = rows.fieldIndex(field);
-        if (column < 0 || !rows.isRead(column))
+        const bool stored = isSeparator(field) || (field == kTotal && request.copyAmountToTotal);
+        if (column < 0 || (!stored && !rows.isRead(column)))
             return Status::failure(QStringLiteral("فيلد «%1» در جدول «%2» وجود ندارد").arg(field, kTable));
     }
     // Checked before anything is stored: the sheet must be able to hold every line.
@@ -190,7 +196,7 @@ Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &reques
     };
     QList<Cell> cells;
     for (const QString &field : request.fields) {
-        if (kCommaFields.contains(field))
+        if (isSeparator(field))
             cells << Cell{-1, true};
         else if (field == kTotal && request.copyAmountToTotal)
             cells << Cell{rows.fieldIndex(kAmount), false};

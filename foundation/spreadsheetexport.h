@@ -46,9 +46,11 @@ public:
     Status run(const Request &request);
     // Exports the lines `rows` holds (an open record set of riz_seporde,
     // filtered as the caller wants, with the request's fields, ID,
-    // sal_bestankari and mablagh_sep read). A widened year is posted
-    // through `rows`; the separators and the amount copy are stored by
-    // set-based statements and not read back into it.
+    // sal_bestankari and mablagh_sep read; the separators need not be, nor
+    // mablagh_sep_kol when the amount is copied: their cells show what the
+    // write-back stores). A widened year is posted through `rows`; the
+    // separators and the amount copy are stored by set-based statements
+    // and not read back into it.
     Status run(const Request &request, RecordSet &rows);
     // The file written by the last successful run.
     const QString &writtenFile() const { return m_written; }
@@ -63,6 +65,8 @@ public:
     static QString noPathMessage();
     static bool hasPath(const QString &pathText) { return !pathText.trimmed().isEmpty(); }
     static QString fileNameFor(const QString &pathText) { return pathText + QStringLiteral(".xls"); }
+    // a to f: the columns the write-back sets to ",".
+    static bool isSeparator(const QString &field);
 
 private:
     Status storeBack(RecordSet &rows, const Request &request);

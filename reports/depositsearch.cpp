@@ -16,6 +16,7 @@ Status DepositSearch::open()
     // Made once, so that a grid over the rows stays valid from one opening to the next.
     if (!m_rows) {
         m_rows = std::make_unique<RecordSet>(m_ws.db(), QStringLiteral("seporde"));
+        m_rows->setFirstRows(m_firstRows);
         // The search never writes: it reads what its criteria, order, grid and list use.
         (void)m_rows->setColumns({QStringLiteral("noe_seporde"), QStringLiteral("gharardad"),
                                   QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat"),
@@ -159,6 +160,8 @@ Status DepositSearch::layout(ReportBook &book, ReportPages *out)
     if (!isOpen())
         return Status::failure(QStringLiteral("جدول سپرده ها باز نيست"));
     if (Status st = rebuild(); !st.ok())
+        return st;
+    if (Status st = m_rows->readRest(); !st.ok())
         return st;
     return book.layout(kTemplate, *m_rows, profile(), out);
 }

@@ -29,6 +29,9 @@ public:
 
     // Reads the tables afresh and re-applies the criteria held.
     Status open();
+    // Reads only this many contracts at open(), the rest as they are asked
+    // for (RecordSet::setFirstRows); 0, the default: every contract.
+    void setFirstRows(int rows) { m_firstRows = rows; }
     void close();
     bool isOpen() const;
 
@@ -75,5 +78,6 @@ private:
     Workstation &m_ws;
     SearchCriteria m_criteria;
     std::unique_ptr<RecordSet> m_rows;
+    int m_firstRows = 0;
     std::unique_ptr<RecordSet> m_profile;
 };

@@ -21,6 +21,20 @@ const QStringList &ReceiptAnnouncement::exportFields()
     return fields;
 }
 
+const QStringList &ReceiptAnnouncement::readFields()
+{
+    static const QStringList fields = [] {
+        QStringList out;
+        for (const QString &field : exportFields()) {
+            if (!SpreadsheetExport::isSeparator(field))
+                out << field;
+        }
+        out << QStringLiteral("tarikh") << QStringLiteral("sep_est") << QStringLiteral("noe_seporde");
+        return out;
+    }();
+    return fields;
+}
+
 ReceiptAnnouncement::ReceiptAnnouncement(Workstation &ws, FileOpener &opener)
     : m_ws(ws), m_rows(ws.db(), kTable), m_export(ws.db(), ws.clock(), opener)
 {
@@ -72,6 +86,8 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
     }
     const QString filter = filterFor(request.start, request.end, request.budgetKind);
     m_rows.close();
+    if (Status st = m_rows.setColumns(readFields()); !st.ok())
+        return fail(st);
     if (Status st = m_rows.setReadCondition(filter); !st.ok())
         return fail(st);
     if (Status st = m_rows.open(); !st.ok())
@@ -104,7 +120,7 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
     out.integerFormat = kIntegerFormat;
     out.realFormat = kRealFormat;
     // The lines just read are the ones exported: they are not read again.
-    // Afterwards they show a widened year; the separators stay as read.
+    // Afterwards they show a widened year.
     const Status exported = m_export.run(out, m_rows);
     m_rows.first();
     if (!exported.ok())

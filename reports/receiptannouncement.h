@@ -45,6 +45,11 @@ public:
     static inline const QString kProvincePlaceholder = QStringLiteral("province");
     // The sheet's columns A to K.
     static const QStringList &exportFields();
+    // The fields accept() reads: the sheet's and the letter's columns
+    // (onvan_sherkat, mablagh_sep) and the filter's; not the separators a
+    // to f, whose cells the export fills with the "," it stores. The others
+    // hold NULL in rows(): a period may hold tens of thousands of lines.
+    static const QStringList &readFields();
     static inline const QString kIntegerFormat = QStringLiteral("###############");
     static inline const QString kRealFormat = QStringLiteral("#############################");
 

@@ -61,6 +61,9 @@ public:
     // riz_seporde (one transaction), applies the filter of empty boxes.
     Status open();
     void close();
+    // Reads only this many lines at open(), the rest as they are asked for
+    // (RecordSet::setFirstRows); 0, the default: every line.
+    void setFirstRows(int rows) { m_rows.setFirstRows(rows); }
 
     // The grid filter of the boxes; a box that should hold a number and does
     // not gives a failure with a message for the user.

@@ -83,6 +83,9 @@ RegisterScreen::RegisterScreen(Workstation &workstation, LinesScreen &lines, QWi
     m_grid = new DataGrid(*m_model, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setWholeRowSelection(true);
+    // The first screenful shows at once; the other contracts arrive while the user works.
+    m_register.rows().setFirstRows(RowArrival::kFirstRows);
+    connect(m_grid, &DataGrid::readFailed, this, [this](const QString &message) { m_ws.messages().error(message); });
     connect(m_grid, &DataGrid::rowChanged, this, [this] {
         if (m_register.mode() == Register::Mode::Browse)
             showCurrent();
@@ -402,6 +405,11 @@ void RegisterScreen::removeRow()
 void RegisterScreen::print()
 {
     report(m_ws.organisation().reload());
+    if (Status st = m_register.rows().readRest(); !st.ok()) {
+        report(st);
+        return;
+    }
+    refreshGrid();
     DepositReports reports(m_book, m_ws.db());
     ReportPages pages;
     const Status laidOut = reports.registerList(m_register.rows(), fieldsOf(m_ws.organisation()), &pages);

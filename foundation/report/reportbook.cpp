@@ -1,5 +1,6 @@
 #include "reportbook.h"
 
+#include "recordset.h"
 #include "reportfonts.h"
 #include "reportlayout.h"
 #include "templateloader.h"
@@ -42,6 +43,9 @@ Status ReportBook::setPlaceholder(const QString &templateName, const QString &el
 Status ReportBook::layout(const QString &name, const RecordSet &rows, const FieldLookup &organisation,
                           ReportPages *out)
 {
+    // A report lists every row: rows still arriving must be read first.
+    if (!rows.isComplete())
+        return Status::failure(QStringLiteral("همه رديف هاي گزارش هنوز خوانده نشده است"));
     ReportTemplate *t = nullptr;
     if (Status st = get(name, &t); !st.ok())
         return st;

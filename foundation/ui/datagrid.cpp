@@ -36,6 +36,20 @@ DataGrid::DataGrid(RecordSetModel &model, QWidget *parent)
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { follow(current); });
+    connect(&m_arrival, &RowArrival::arrived, this, &DataGrid::showArrived);
+    connect(&m_arrival, &RowArrival::failed, this, &DataGrid::readFailed);
+}
+
+void DataGrid::showArrived()
+{
+    const bool hadCurrent = currentIndex().isValid();
+    m_model.appendArrived();
+    // The first rows the filter lets through, when none had been shown.
+    if (!hadCurrent && m_model.recordSet().hasCurrent()) {
+        showPosition(0);
+        Q_EMIT rowChanged(m_model.recordSet().position());
+    }
+    Q_EMIT rowsArrived();
 }
 
 void DataGrid::setWholeRowSelection(bool on)
@@ -66,6 +80,7 @@ void DataGrid::refresh()
     const int column = qMax(0, currentIndex().column());
     m_model.reset();
     showPosition(column);
+    m_arrival.follow(m_model.recordSet());
     Q_EMIT rowChanged(m_model.recordSet().hasCurrent() ? m_model.recordSet().position() : -1);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rowarrival.h"
+
 #include <QColor>
 #include <QTableView>
 
@@ -26,8 +28,12 @@ public:
     void setWholeRowSelection(bool on);
     bool wholeRowSelection() const;
 
-    // Resets the model and selects the record set's current row.
+    // Resets the model and selects the record set's current row. Rows still
+    // to arrive (RecordSet::setFirstRows) are read a part at a time from
+    // then on and added below those shown.
     void refresh();
+    // Whether rows are still being read.
+    bool isReading() const { return m_arrival.isReading(); }
 
     // Adds an item to the right-click menu that orders the rows by a field
     // (the filter stays) and refreshes the grid.
@@ -37,6 +43,10 @@ public:
 Q_SIGNALS:
     // The record set's current row after the user moved or refresh() ran; -1 when none.
     void rowChanged(int position);
+    // Rows arrived and were added to the grid.
+    void rowsArrived();
+    // The rest of the rows could not be read; those shown stay.
+    void readFailed(const QString &message);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -44,8 +54,10 @@ protected:
 private:
     void follow(const QModelIndex &current);
     void showPosition(int column);
+    void showArrived();
 
     RecordSetModel &m_model;
     QMenu *m_orderMenu;
     bool m_showing = false;
+    RowArrival m_arrival;
 };

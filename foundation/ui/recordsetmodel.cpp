@@ -6,8 +6,9 @@
 #include <QDateTime>
 
 RecordSetModel::RecordSetModel(RecordSet &rows, QList<Column> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(rows), m_columns(std::move(columns))
+    : GrowingTableModel(parent), m_rows(rows), m_columns(std::move(columns))
 {
+    resetTo(rows.count());
     m_fieldIndex.reserve(m_columns.size());
     for (const Column &c : std::as_const(m_columns)) {
         const int at = m_rows.fieldIndex(c.field);
@@ -27,13 +28,12 @@ int RecordSetModel::columnOf(const QString &field) const
 
 void RecordSetModel::reset()
 {
-    beginResetModel();
-    endResetModel();
+    resetTo(m_rows.count());
 }
 
-int RecordSetModel::rowCount(const QModelIndex &parent) const
+void RecordSetModel::appendArrived()
 {
-    return parent.isValid() ? 0 : m_rows.count();
+    growTo(m_rows.count());
 }
 
 int RecordSetModel::columnCount(const QModelIndex &parent) const

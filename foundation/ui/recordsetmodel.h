@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "growingtablemodel.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -11,7 +12,7 @@ class RecordSet;
 // Cells are read straight from RecordSet::valueAt, so a grid over 100,000
 // rows costs nothing per row until a row is painted. Call reset() whenever
 // the record set has changed (open, refresh, filter, order, post, delete).
-class RecordSetModel : public QAbstractTableModel
+class RecordSetModel : public GrowingTableModel
 {
     Q_OBJECT
 public:
@@ -42,8 +43,10 @@ public:
     int columnOf(const QString &field) const;
 
     void reset();
+    // Rows that arrived after the last reset() (RowArrival), inserted after
+    // those shown; the rows shown before stay as they were.
+    void appendArrived();
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -17,19 +17,21 @@ const char *fieldOf(int column)
 } // namespace
 
 RefundGridModel::RefundGridModel(RefundRequest &request, Messages &messages, QObject *parent)
-    : QAbstractTableModel(parent), m_request(request), m_messages(messages)
+    : GrowingTableModel(parent), m_request(request), m_messages(messages)
 {
+    connect(&m_arrival, &RowArrival::arrived, this, [this] { growTo(lines()); });
+    connect(&m_arrival, &RowArrival::failed, this, [this](const QString &message) { m_messages.error(message); });
+}
+
+int RefundGridModel::lines() const
+{
+    return m_request.rows().isOpen() ? m_request.rows().count() : 0;
 }
 
 void RefundGridModel::reset()
 {
-    beginResetModel();
-    endResetModel();
-}
-
-int RefundGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_request.rows().isOpen() ? 0 : m_request.rows().count();
+    resetTo(lines());
+    m_arrival.follow(m_request.rows());
 }
 
 int RefundGridModel::columnCount(const QModelIndex &parent) const

@@ -58,6 +58,8 @@ void RefundScreen::build()
     m_letterNumber->setLayoutDirection(Qt::LeftToRight);
     m_letterDate->setLayoutDirection(Qt::LeftToRight);
 
+    // The first screenful shows at once; the other lines arrive while the user works.
+    m_logic.setFirstRows(RowArrival::kFirstRows);
     m_model = new RefundGridModel(m_logic, m_ws.messages(), this);
     m_grid = new QTableView(this);
     m_grid->setModel(m_model);

@@ -32,6 +32,8 @@ SearchScreen::SearchScreen(Workstation &workstation, QWidget *parent)
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
     resize(kWidth, kHeight);
+    // The first screenful shows at once; the other contracts arrive while the user types.
+    m_search.setFirstRows(RowArrival::kFirstRows);
 
     auto *panel = new QGroupBox(kPrompt, this);
     auto *grid = new QGridLayout(panel);
@@ -171,6 +173,7 @@ void SearchScreen::buildGrid()
     m_grid = new DataGrid(*m_model, this);
     m_grid->setWholeRowSelection(true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_grid, &DataGrid::readFailed, this, [this](const QString &message) { m_ws.messages().error(message); });
     const QList<std::pair<QString, QString>> orders{
         {kByKind, QStringLiteral("noe_seporde")},         {kByContract, QStringLiteral("gharardad")},
         {kByDate, QStringLiteral("t_gharardad")},         {kByCompany, QStringLiteral("onvan_sherkat")},

@@ -8,6 +8,7 @@
 #include "registerscreen.h"
 #include "registertexts.h"
 #include "reportpreview.h"
+#include "rowarrival.h"
 #include "saveprogress.h"
 #include "workstation.h"
 
@@ -149,6 +150,51 @@ private Q_SLOTS:
                                  {QStringLiteral("1402/8"), QStringLiteral("1395/02/05"), RegisterTexts::kBudgetCurrent,
                                   QStringLiteral("بدون شرح")}),
                  1);
+        QVERIFY(m_office->messages.shown.isEmpty());
+    }
+
+    // The first contracts show at once and the rest arrive while the user
+    // works: a row changed and a new row saved before they arrive leave the
+    // register as it is once every contract is there, each row once.
+    void savesWhileContractsArrive()
+    {
+        {
+            Transaction tx(m_office->db());
+            for (int i = 0; i < 450; ++i)
+                QVERIFY(m_office->addContract(QString::number(100 + i), kCompany) > 0);
+            QVERIFY(tx.commit().ok());
+        }
+        RowArrival::setHeld(true);
+        drive([&](RegisterScreen &s) {
+            QAbstractItemModel *model = s.grid()->model();
+            QCOMPARE(model->rowCount(), RowArrival::kFirstRows);
+            QVERIFY(s.grid()->isReading());
+            key(s, Qt::Key_F6);
+            s.subjectBox()->setText(QStringLiteral("تغيير در ميانه"));
+            key(s, Qt::Key_F2);
+            QCOMPARE(s.reg().mode(), Register::Mode::Browse);
+            QCOMPARE(s.contractBox()->text(), QStringLiteral("100"));
+            key(s, Qt::Key_F5);
+            s.budgetKindBox()->setEditText(RegisterTexts::kBudgetCapital);
+            s.contractBox()->setText(QStringLiteral("9000"));
+            s.dateBox()->setText(QStringLiteral("1395/02/05"));
+            s.companyBox()->setText(kCompany);
+            key(s, Qt::Key_F2);
+            QCOMPARE(s.reg().mode(), Register::Mode::Browse);
+            QCOMPARE(s.contractBox()->text(), QStringLiteral("9000"));
+            RowArrival::setHeld(false);
+            QTRY_VERIFY(!s.grid()->isReading());
+            QCOMPARE(model->rowCount(), 451);
+            QCOMPARE(s.reg().rows().totalCount(), 451);
+            QCOMPARE(s.contractBox()->text(), QStringLiteral("9000"));
+            QCOMPARE(model->index(450, 1).data().toString(), QStringLiteral("9000"));
+        });
+        RowArrival::setHeld(false);
+        QCOMPARE(m_office->count(QStringLiteral("seporde")), 451);
+        QCOMPARE(m_office->count(QStringLiteral("seporde"), QStringLiteral("mozo_gharardad = ?"),
+                                 {QStringLiteral("تغيير در ميانه")}),
+                 1);
+        QCOMPARE(m_office->count(QStringLiteral("seporde"), QStringLiteral("gharardad = '9000'")), 1);
         QVERIFY(m_office->messages.shown.isEmpty());
     }
 

@@ -549,6 +549,96 @@ private Q_SLOTS:
         QCOMPARE(countRows(m_t->db(), QStringLiteral("riz_seporde")), 0);
     }
 
+    // What is done while rows are still arriving gives what it gives once
+    // they have all arrived: the same rows shown, in the same order, with
+    // the same values, each row once, and the same rows stored.
+    void rowsArrivingInPartsGiveTheSameRows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("filter typed before the rest") << QStringLiteral("filter");
+        QTest::newRow("filter typed between parts") << QStringLiteral("filter late");
+        QTest::newRow("read condition and filter") << QStringLiteral("condition");
+        QTest::newRow("order chosen") << QStringLiteral("order");
+        QTest::newRow("late row located") << QStringLiteral("locate");
+        QTest::newRow("early row edited") << QStringLiteral("edit");
+        QTest::newRow("new row saved") << QStringLiteral("append");
+        QTest::newRow("early row deleted") << QStringLiteral("remove");
+    }
+
+    void rowsArrivingInPartsGiveTheSameRows()
+    {
+        QFETCH(QString, action);
+        const QStringList companies = {QStringLiteral("آريا"), QStringLiteral("راه سازان"), QStringLiteral("كيان")};
+        auto fill = [&] {
+            QVERIFY(m_t->db().exec(QStringLiteral("DELETE FROM seporde")).ok());
+            for (int i = 0; i < 50; ++i) {
+                QVERIFY(m_t->db()
+                            .exec(QStringLiteral("INSERT INTO seporde (gharardad, onvan_sherkat, mablagh_seporde) "
+                                                 "VALUES (?, ?, ?)"),
+                                  {QString::number(1000 + i), companies[i % 3], qlonglong((i * 37) % 50) * 1000})
+                            .ok());
+            }
+        };
+        const QString filter = QStringLiteral("onvan_sherkat like '*ريا*' or mablagh_seporde < 9000");
+        // The same action on a record set read in parts (`parts`) and on one
+        // read whole (0); the rows shown and stored afterwards.
+        auto run = [&](int parts, QList<QStringList> *shown, int *stored) {
+            RecordSet rs(m_t->db(), QStringLiteral("seporde"));
+            rs.setFirstRows(parts);
+            if (action == u"condition")
+                QVERIFY(rs.setReadCondition(QStringLiteral("mablagh_seporde >= 20000")).ok());
+            QVERIFY(rs.open().ok());
+            if (parts > 0) {
+                QCOMPARE(rs.totalCount(), parts);
+                QVERIFY(!rs.isComplete());
+                qint64 total = 0;
+                QVERIFY(!rs.sum(QStringLiteral("mablagh_seporde"), &total).ok());
+            }
+            if (action == u"filter late" && parts > 0)
+                QVERIFY(rs.readMore(parts).ok());
+            if (action.startsWith(u"filter") || action == u"condition")
+                QVERIFY(rs.setFilter(filter).ok());
+            if (action == u"order")
+                QVERIFY(rs.setOrder(QStringLiteral("mablagh_seporde")).ok());
+            if (action == u"locate")
+                QVERIFY(rs.locate(QStringLiteral("gharardad"), QStringLiteral("1046")));
+            if (action == u"edit" || action == u"remove")
+                QVERIFY(rs.setPosition(2));
+            if (action == u"edit") {
+                QVERIFY(rs.edit().ok());
+                QVERIFY(rs.setValue(QStringLiteral("tozihat"), QStringLiteral("ديرتر")).ok());
+                QVERIFY(rs.post().ok());
+            }
+            if (action == u"append")
+                QVERIFY(appendContract(rs, QStringLiteral("2000"), 5).ok());
+            if (action == u"remove")
+                QVERIFY(rs.remove().ok());
+            const int at = rs.position();
+            while (!rs.isComplete())
+                QVERIFY(rs.readMore(5).ok());
+            QCOMPARE(rs.position(), at);
+            shown->clear();
+            for (int r = 0; r < rs.count(); ++r) {
+                QStringList row;
+                for (const char *field : {"gharardad", "onvan_sherkat", "mablagh_seporde", "tozihat"})
+                    row << rs.valueAt(r, rs.fieldIndex(QLatin1String(field))).toString();
+                *shown << row;
+            }
+            *stored = countRows(m_t->db(), QStringLiteral("seporde"));
+        };
+        QList<QStringList> arriving, whole;
+        int storedArriving = 0, storedWhole = 0;
+        fill();
+        run(7, &arriving, &storedArriving);
+        if (QTest::currentTestFailed())
+            return;
+        fill();
+        run(0, &whole, &storedWhole);
+        QCOMPARE(arriving, whole);
+        QCOMPARE(storedArriving, storedWhole);
+        QVERIFY(!arriving.isEmpty());
+    }
+
     void queryRowsAreReadOnly()
     {
         QVERIFY(m_t->db().exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, mablagh_sep) VALUES ('12', 7)")).ok());

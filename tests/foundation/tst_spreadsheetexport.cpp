@@ -356,6 +356,55 @@ private Q_SLOTS:
         QVERIFY(m_opener.opened.isEmpty());
     }
 
+    // Lines handed over with only some fields read: the separators and a
+    // copied total need not be, their cells show what is stored; any other
+    // column of the sheet must be, or nothing is stored.
+    void fieldsRead_data()
+    {
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("separators and copied total unread") << QString() << true;
+        QTest::newRow("a shown field unread") << QStringLiteral("sh_name") << false;
+        QTest::newRow("the year unread") << QStringLiteral("sal_bestankari") << false;
+    }
+
+    void fieldsRead()
+    {
+        REQUIRE_XLRD();
+        QFETCH(QString, unread);
+        QFETCH(bool, exported);
+        QStringList read{QStringLiteral("gharardad")}; // the filter's
+        for (const QString &field : kFields) {
+            if (!kCommas.contains(field) && field != u"mablagh_sep_kol" && field != unread)
+                read << field;
+        }
+        RecordSet rows(m_t->db(), QStringLiteral("riz_seporde"));
+        QVERIFY(rows.setColumns(read).ok());
+        QVERIFY(rows.open().ok());
+        QVERIFY(rows.setFilter(kFilter).ok());
+        QCOMPARE(rows.count(), 5);
+        SpreadsheetExport exporter(m_t->db(), *m_clock, m_opener);
+        const Status st = exporter.run(request(path(QStringLiteral("letter"))), rows);
+        QCOMPARE(st.ok(), exported);
+        if (!exported) {
+            QVERIFY2(st.message().contains(unread), qPrintable(st.message()));
+            verifyNothingStored();
+            QVERIFY(allFiles().isEmpty());
+            return;
+        }
+        QCOMPARE(stored(1, QStringLiteral("mablagh_sep_kol")).toLongLong(), 9007199254740991);
+        for (const QString &comma : kCommas)
+            QCOMPARE(stored(5, comma).toString(), QStringLiteral(","));
+        QString why;
+        const auto book = XlsReadBack::workbook(exporter.writtenFile(), &why);
+        QVERIFY2(book, qPrintable(why));
+        const QJsonArray first = (*book)[QStringLiteral("rows")].toArray()[0].toArray();
+        for (const QString &comma : kCommas)
+            QCOMPARE(first[kFields.indexOf(comma)][QStringLiteral("v")].toString(), QStringLiteral(","));
+        QCOMPARE(first[kFields.indexOf(QStringLiteral("mablagh_sep_kol"))][QStringLiteral("v")].toString(),
+                 QStringLiteral("9007199254740991"));
+    }
+
     void unknownField()
     {
         SpreadsheetExport::Request r = request(path(QStringLiteral("letter")));

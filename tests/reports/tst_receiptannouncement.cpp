@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +70,29 @@ private:
         for (int r = 0; r < rows.count(); ++r)
             out << rows.valueAt(r, c).toString();
         return out;
+    }
+
+    // The fields of the lines the letter's template shows (not the organisation's).
+    static QStringList letterFields()
+    {
+        QFile file(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates/") + ReceiptAnnouncement::kTemplate
+                   + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject letter = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList shown;
+        for (const QJsonValue &column : letter[QStringLiteral("table")][QStringLiteral("columns")].toArray()) {
+            if (column[QStringLiteral("field")].isString())
+                shown << column[QStringLiteral("field")].toString();
+        }
+        for (const QJsonValue &band : letter[QStringLiteral("bands")].toObject()) {
+            for (const QJsonValue &element : band[QStringLiteral("elements")].toArray()) {
+                if (element[QStringLiteral("type")].toString() == u"field"
+                    && element[QStringLiteral("source")].toString() != u"organisation")
+                    shown << element[QStringLiteral("field")].toString();
+            }
+        }
+        return shown;
     }
 
     static void addEngineColumn()
@@ -151,6 +176,13 @@ private Q_SLOTS:
         QCOMPARE(receipt.accept({ReceiptAnnouncement::Kind::Paper, QString(), kCapital, QStringLiteral("1394/01/01"),
                                  QStringLiteral("1394/02/31")}),
                  ReceiptAnnouncement::Outcome::ShowLetter);
+        // Only some fields are read: each one the letter shows must be.
+        const QStringList shown = letterFields();
+        QVERIFY(shown.contains(QStringLiteral("onvan_sherkat")));
+        for (const QString &field : shown) {
+            const int column = receipt.rows().fieldIndex(field);
+            QVERIFY2(column >= 0 && receipt.rows().isRead(column), qPrintable(field));
+        }
 
         ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
         for (auto it = receipt.placeholders().cbegin(); it != receipt.placeholders().cend(); ++it)

@@ -7,6 +7,7 @@
 #include "refundtexts.h"
 #include "reportbook.h"
 #include "reportpreview.h"
+#include "rowarrival.h"
 #include "workstation.h"
 
 #include <QComboBox>
@@ -57,6 +58,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        RowArrival::setHeld(false);
         m_screen.reset();
         m_office.reset();
         m_layouts.clear();
@@ -102,6 +104,52 @@ private Q_SLOTS:
         QCOMPARE(m_previews, 1);
         QCOMPARE(model->rowCount(), 1);
         QVERIFY(m_office->messages.texts().isEmpty());
+    }
+
+    // The first lines show at once and the rest arrive while the user works:
+    // a depositor typed and a line ticked before they arrive give what they
+    // give once every line is there.
+    void filterAndTickWhileLinesArrive()
+    {
+        {
+            Transaction tx(m_office->db());
+            for (int i = 0; i < 450; ++i) {
+                QVERIFY(m_office->addLine({{"gharardad", QString::number(300 + i)},
+                                           {"onvan_sherkat", i % 3 == 0 ? QStringLiteral("كيان") : QStringLiteral("راه")},
+                                           {"sep_est", 1},
+                                           {"mablagh_sep", 1000 + i},
+                                           {"sh_bestankari", 700 + i},
+                                           {"tik", "no"}})
+                        > 0);
+            }
+            QVERIFY(tx.commit().ok());
+        }
+        m_screen->hide();
+        RowArrival::setHeld(true);
+        m_screen->show(); // opens again, with the new lines
+        RefundGridModel *model = m_screen->gridModel();
+        QCOMPARE(model->rowCount(), RowArrival::kFirstRows);
+        QVERIFY(model->isReading());
+        for (QChar c : QStringLiteral("كيان"))
+            m_screen->depositorFilter()->insert(c); // typed letter by letter
+        QVERIFY(model->rowCount() > 0 && model->rowCount() < 150);
+        const QModelIndex first = model->index(0, RefundGridModel::Tick);
+        QVERIFY(model->setData(first, Qt::Checked, Qt::CheckStateRole));
+        RowArrival::setHeld(false);
+        QTRY_VERIFY(!model->isReading());
+        QCOMPARE(model->rowCount(), 150);
+        QCOMPARE(model->data(first, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(model->data(model->index(0, RefundGridModel::CreditNumber)).toString(), QStringLiteral("700"));
+        QCOMPARE(m_office->count(QStringLiteral("tik = 'ok'")), 1);
+        QCOMPARE(m_office->count(QStringLiteral("tik = 'no'")), 0); // cleared at the opening
+        // The same filter typed again once every line is there.
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(m_screen->depositorFilter(), Qt::Key_Backspace);
+        QCOMPARE(model->rowCount(), 452);
+        for (QChar c : QStringLiteral("كيان"))
+            m_screen->depositorFilter()->insert(c); // typed letter by letter
+        QCOMPARE(model->rowCount(), 150);
+        QCOMPARE(model->data(first, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
     void depositorBoxSwitchesKeyboard()

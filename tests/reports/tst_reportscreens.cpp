@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "office.h"
 #include "reportpreview.h"
+#include "rowarrival.h"
 #include "searchscreen.h"
 #include "statusdialog.h"
 
@@ -71,6 +72,39 @@ private Q_SLOTS:
         QVERIFY(m_office->addCompany(4, QStringLiteral("ساختمان البرز")));
     }
     void cleanup() { m_office.reset(); }
+
+    // The first contracts show at once and the rest arrive while the user
+    // types: a company typed before they arrive narrows them all, as it does
+    // once every contract is there.
+    void companyTypedWhileContractsArriveNarrowsThemAll()
+    {
+        Transaction tx(m_office->db());
+        for (int i = 0; i < 450; ++i) {
+            QVERIFY(addDeposit(QString::number(100 + i), QStringLiteral("1394/01/01"),
+                               i % 3 == 0 ? QStringLiteral("البرز شمال") : QStringLiteral("راه سازان")));
+        }
+        QVERIFY(tx.commit().ok());
+        const int wanted = 150 + 2; // the new ones of البرز and the two of init()
+        SearchScreen screen(m_office->ws());
+        RowArrival::setHeld(true);
+        screen.setModalRun(driving([&](QDialog &) {
+            QCOMPARE(screen.grid()->model()->rowCount(), RowArrival::kFirstRows);
+            QVERIFY(screen.grid()->isReading());
+            screen.companyTick()->click();
+            for (QChar c : QStringLiteral("البرز"))
+                screen.companyBox()->insert(c); // typed letter by letter
+            QVERIFY(screen.grid()->model()->rowCount() < wanted);
+            RowArrival::setHeld(false);
+            QTRY_VERIFY(!screen.grid()->isReading());
+            QCOMPARE(screen.grid()->model()->rowCount(), wanted);
+            QCOMPARE(screen.search().rows().totalCount(), 453);
+            // The same filter over the rows once all are there.
+            screen.searchButton()->click();
+            QCOMPARE(screen.grid()->model()->rowCount(), wanted);
+        }));
+        screen.run();
+        RowArrival::setHeld(false);
+    }
 
     void ticksEnableTheirInputsAndPaintThem()
     {

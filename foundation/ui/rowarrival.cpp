@@ -1,0 +1,60 @@
+#include "rowarrival.h"
+
+#include "recordset.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+bool held = false;
+} // namespace
+
+void RowArrival::setHeld(bool on)
+{
+    held = on;
+}
+
+RowArrival::RowArrival(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &RowArrival::readPart);
+}
+
+void RowArrival::follow(RecordSet &rows)
+{
+    m_rows = &rows;
+    if (rows.isComplete())
+        m_timer.stop();
+    else
+        m_timer.start();
+}
+
+void RowArrival::stop()
+{
+    m_timer.stop();
+    m_rows = nullptr;
+}
+
+void RowArrival::readPart()
+{
+    if (!m_rows || m_rows->isComplete()) {
+        m_timer.stop();
+        return;
+    }
+    if (held)
+        return;
+    const int before = m_rows->totalCount();
+    QElapsedTimer took;
+    took.start();
+    const Status st = m_rows->readMore(m_partRows);
+    const qint64 ms = std::max<qint64>(1, took.elapsed());
+    // The next part sized to take about kPartMs at the rate of this one.
+    m_partRows = std::clamp(int(qint64(m_partRows) * kPartMs / ms), 500, 50000);
+    if (m_rows->isComplete())
+        m_timer.stop();
+    if (m_rows->totalCount() != before)
+        Q_EMIT arrived();
+    if (!st.ok())
+        Q_EMIT failed(st.message());
+}
