@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "database.h"
 #include "fileopener.h"
+#include "recordset.h"
 #include "status.h"
 #include "workstation.h"
 
@@ -123,6 +124,17 @@ int bareRead(const QSqlDatabase &handle, const QString &sql, const QVariantList 
 double steppedOnly(const QSqlDatabase &handle, const QString &sql, const QVariantList &binds = {});
 
 // The screens (systembench_screens.cpp).
+
+struct Arrival
+{
+    double first = 0;   // ms from the command to the first rows, as the screen shows them
+    double all = 0;     // ms from the command to every row
+    double longest = 0; // ms of the longest turn of the event loop meanwhile: keys wait at most this
+};
+// The first rows by `open`, then the rest as the screen's grid reads them: a
+// part at each turn of the event loop.
+Arrival arriving(const std::function<RecordSet &()> &rows, const std::function<void()> &open);
+
 void startFigure(const Office &office, int rounds);
 void openingFigures(Workstation &ws, int rounds);
 void keystrokeFigures(Workstation &ws, int rounds);

@@ -3,11 +3,13 @@
 #include "systembench.h"
 
 #include "database.h"
+#include "dialect.h"
 #include "decadedata.h"
 #include "messages.h"
 #include "receiptannouncement.h"
 #include "recordset.h"
 #include "refundrequest.h"
+#include "rowarrival.h"
 #include "xlswriter.h"
 
 #include <QSqlQuery>
@@ -44,7 +46,7 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
     out() << Qt::endl << "the refund request and the receipt export" << Qt::endl;
     Database &db = ws.db();
     NoOpener opener;
-    QList<double> open, openBase, exportOurs;
+    QList<double> open, openAll, openLongest, openBase, exportOurs;
     double exportBase = 0;
     int exported = 0;
     const QString kind = DecadeData::budgetKinds().first();
@@ -55,7 +57,12 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         tickAgain(db);
         {
             RefundRequest request(ws, opener);
-            open << timed([&] { must(QStringLiteral("refund request"), request.open()); });
+            request.setFirstRows(RowArrival::kFirstRows);
+            const Arrival a = arriving([&]() -> RecordSet & { return request.rows(); },
+                                       [&] { must(QStringLiteral("refund request"), request.open()); });
+            open << a.first;
+            openAll << a.all;
+            openLongest << a.longest;
         }
         // Naive: the whole table read, then one UPDATE per marked line, one commit.
         tickAgain(db);
@@ -178,17 +185,22 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         const double bare = timed3([&] { (void)bareRead(db.handle(), sql, binds); });
         const double stepped = median({steppedOnly(db.handle(), sql, binds), steppedOnly(db.handle(), sql, binds),
                                        steppedOnly(db.handle(), sql, binds)});
-        // The same rows without the index: every line of the table stepped in key order.
+        // The same rows without the index: every line of the table stepped in
+        // key order. The log and its checkpoint below are SQLite's.
+        const bool sqlite = db.dialect().kind() == Dialect::Kind::Sqlite;
         const QString scanned = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
             + QStringLiteral(" FROM riz_seporde NOT INDEXED") + where.mid(QStringLiteral(" FROM riz_seporde").size());
-        const double scan = median({steppedOnly(db.handle(), scanned, binds), steppedOnly(db.handle(), scanned, binds),
-                                    steppedOnly(db.handle(), scanned, binds)});
+        const double scan = sqlite ? median({steppedOnly(db.handle(), scanned, binds),
+                                             steppedOnly(db.handle(), scanned, binds),
+                                             steppedOnly(db.handle(), scanned, binds)})
+                                   : 0;
 
         // The write-back's statements as SpreadsheetExport runs them, then
         // its commit: the pages written to the log, and the checkpoint that
         // copies them into the file, timed apart.
         const int id = period.fieldIndex(QStringLiteral("ID"));
-        must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        if (sqlite)
+            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
         Transaction tx(db);
         const double statements = timed([&] {
             for (int at = 0; at < period.count(); at += 500) {
@@ -207,10 +219,13 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
             }
         });
         const double commit = timed([&] { must(QStringLiteral("write-back"), tx.commit()); });
-        const double checkpoint = timed([&] {
-            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
-        });
-        must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000")));
+        double checkpoint = 0;
+        if (sqlite) {
+            checkpoint = timed([&] {
+                must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
+            });
+            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000")));
+        }
         const double file = timed([&] {
             XlsWriter writer;
             QList<int> cells;
@@ -230,17 +245,23 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
               << ReceiptAnnouncement::readFields().size() << " of the "
               << period.fields().size() << " fields, with ID) into a record set " << fixed(read, 0, 0)
               << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
-              << " ms, every value read " << fixed(bare, 0, 0) << " ms; stepped without the index on tarikh, "
-              << "every line of the table in key order, " << fixed(scan, 0, 0)
-              << " ms); the write-back, a..f set to \",\" by ID in batches of 500: its statements "
-              << fixed(statements, 0, 0) << " ms, its commit " << fixed(commit, 0, 0)
-              << " ms and the checkpoint after it " << fixed(checkpoint, 0, 0) << " ms; the .xls file "
+              << " ms, every value read " << fixed(bare, 0, 0) << " ms"
+              << (sqlite ? QStringLiteral("; stepped without the index on tarikh, every line of the table in key order, ")
+                               + fixed(scan, 0, 0) + QStringLiteral(" ms")
+                         : QString())
+              << "); the write-back, a..f set to \",\" by ID in batches of 500: its statements "
+              << fixed(statements, 0, 0) << " ms, its commit " << fixed(commit, 0, 0) << " ms"
+              << (sqlite ? QStringLiteral(" and the checkpoint after it ") + fixed(checkpoint, 0, 0) + QStringLiteral(" ms")
+                         : QString())
+              << "; the .xls file "
               << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
               << Qt::endl;
     }
-    record(QStringLiteral("open the refund request"), median(open), median(openBase), 1000,
-           QStringLiteral("whole table + UPDATE per line"));
-    record(QStringLiteral("receipt export to .xls"), median(exportOurs), exportBase, 3000,
+    const QString base = QStringLiteral("whole table + UPDATE per line");
+    record(QStringLiteral("refund request: first lines on screen"), median(open), median(openBase), 100, base);
+    record(QStringLiteral("refund request: every line arrived"), median(openAll), median(openBase), 1000, base);
+    record(QStringLiteral("refund request: longest wait for a key"), median(openLongest), median(openBase), 16, base);
+    record(QStringLiteral("receipt export to .xls"), median(exportOurs), exportBase, 600,
            QStringLiteral("whole table + UPDATE per line + file"));
 }
 

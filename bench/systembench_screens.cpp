@@ -69,17 +69,6 @@ void startFigure(const Office &office, int rounds)
 
 // ---------------------------------------------------------------- opening the contracts
 
-namespace {
-
-struct Arrival
-{
-    double first = 0;   // ms from the command to the first rows, as the screen shows them
-    double all = 0;     // ms from the command to every row
-    double longest = 0; // ms of the longest turn of the event loop meanwhile: keys wait at most this
-};
-
-// The first rows by `open`, then the rest as the screen's grid reads them: a
-// part at each turn of the event loop.
 Arrival arriving(const std::function<RecordSet &()> &rows, const std::function<void()> &open)
 {
     Arrival a;
@@ -97,8 +86,6 @@ Arrival arriving(const std::function<RecordSet &()> &rows, const std::function<v
     a.all = t.nsecsElapsed() / 1e6;
     return a;
 }
-
-} // namespace
 
 void openingFigures(Workstation &ws, int rounds)
 {

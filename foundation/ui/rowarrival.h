@@ -14,7 +14,7 @@ class RowArrival : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kPartMs = 8;
+    static constexpr int kPartMs = 4;
     // What a screen reads before it shows: more than a grid's screenful.
     static constexpr int kFirstRows = 200;
 
@@ -40,5 +40,5 @@ private:
 
     RecordSet *m_rows = nullptr;
     QTimer m_timer;
-    int m_partRows = 2000;
+    int m_partRows = 500; // grows or shrinks to take about kPartMs
 };
