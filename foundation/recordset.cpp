@@ -178,7 +178,9 @@ Status RecordSet::open()
         if (Status st = readPart(QVariant(), m_firstRows, &rows); !st.ok())
             return st;
         m_arriving = rows.size() >= m_firstRows;
-        if (!m_arriving)
+        if (m_arriving)
+            m_lastKey = keyOf(rows.last());
+        else
             m_texts.reset();
     } else {
         const QString sql = m_selectSql.isEmpty()
@@ -243,15 +245,17 @@ Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows
 
 Status RecordSet::readMore(int rows)
 {
-    if (!m_arriving || m_rows.isEmpty())
+    if (!m_arriving)
         return Status::success();
     QList<Row> part;
-    const Status st = readPart(keyOf(m_rows.last()), std::max(rows, 0), &part);
+    const Status st = readPart(m_lastKey, std::max(rows, 0), &part);
     m_arriving = st.ok() && rows > 0 && part.size() >= rows;
     if (!m_arriving)
         m_texts.reset();
     if (!st.ok())
         return st;
+    if (!part.isEmpty())
+        m_lastKey = keyOf(part.last());
     const int from = int(m_rows.size());
     for (Row &row : part)
         m_rows.append(std::move(row));

@@ -206,6 +206,7 @@ private:
 
     int m_firstRows = 0;
     bool m_arriving = false;
+    QVariant m_lastKey; // the key of the last row read, while rows arrive
     std::shared_ptr<TextPools> m_texts; // while rows arrive
     QString m_where; // the read condition as SQL, with its binds
     QVariantList m_whereBinds;

@@ -48,9 +48,9 @@ void RowArrival::readPart()
     QElapsedTimer took;
     took.start();
     const Status st = m_rows->readMore(m_partRows);
-    const qint64 ms = std::max<qint64>(1, took.elapsed());
+    const double ms = std::max(0.1, double(took.nsecsElapsed()) / 1e6);
     // The next part sized to take about kPartMs at the rate of this one.
-    m_partRows = std::clamp(int(qint64(m_partRows) * kPartMs / ms), 500, 50000);
+    m_partRows = std::clamp(int(m_partRows * kPartMs / ms), 500, 50000);
     if (m_rows->isComplete())
         m_timer.stop();
     if (m_rows->totalCount() != before)

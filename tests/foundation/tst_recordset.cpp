@@ -563,6 +563,7 @@ private Q_SLOTS:
         QTest::newRow("early row edited") << QStringLiteral("edit");
         QTest::newRow("new row saved") << QStringLiteral("append");
         QTest::newRow("early row deleted") << QStringLiteral("remove");
+        QTest::newRow("every row shown deleted") << QStringLiteral("remove all shown");
     }
 
     void rowsArrivingInPartsGiveTheSameRows()
@@ -613,10 +614,17 @@ private Q_SLOTS:
                 QVERIFY(appendContract(rs, QStringLiteral("2000"), 5).ok());
             if (action == u"remove")
                 QVERIFY(rs.remove().ok());
+            if (action == u"remove all shown") {
+                for (int i = 0; i < 7; ++i) {
+                    QVERIFY(rs.setPosition(0));
+                    QVERIFY(rs.remove().ok());
+                }
+            }
             const int at = rs.position();
             while (!rs.isComplete())
                 QVERIFY(rs.readMore(5).ok());
-            QCOMPARE(rs.position(), at);
+            // The row shown stays current; with none left, the first to arrive is.
+            QCOMPARE(rs.position(), at >= 0 ? at : 0);
             shown->clear();
             for (int r = 0; r < rs.count(); ++r) {
                 QStringList row;
