@@ -49,7 +49,6 @@ void DataGrid::showArrived()
         showPosition(0);
         Q_EMIT rowChanged(m_model.recordSet().position());
     }
-    Q_EMIT rowsArrived();
 }
 
 void DataGrid::setWholeRowSelection(bool on)

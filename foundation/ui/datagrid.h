@@ -43,8 +43,6 @@ public:
 Q_SIGNALS:
     // The record set's current row after the user moved or refresh() ran; -1 when none.
     void rowChanged(int position);
-    // Rows arrived and were added to the grid.
-    void rowsArrived();
     // The rest of the rows could not be read; those shown stay.
     void readFailed(const QString &message);
 

@@ -30,12 +30,6 @@ void RowArrival::follow(RecordSet &rows)
         m_timer.start();
 }
 
-void RowArrival::stop()
-{
-    m_timer.stop();
-    m_rows = nullptr;
-}
-
 void RowArrival::readPart()
 {
     if (!m_rows || m_rows->isComplete()) {

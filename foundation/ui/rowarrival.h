@@ -23,7 +23,6 @@ public:
     // Reads the rest of `rows`, which must outlive the reading; nothing when
     // every row is already there. Called again after each open().
     void follow(RecordSet &rows);
-    void stop();
     bool isReading() const { return m_timer.isActive(); }
     // While held, no part is read anywhere: tests act on a screen before
     // the rest of its rows arrive.
