@@ -166,10 +166,13 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         forgetExport(db);
         const QString filter = ReceiptAnnouncement::filterFor(from, to, kind);
         // The period as accept() reads it: its fields only, the filter's
-        // range through the index on tarikh, then the exact filter in memory.
+        // range (on SQLite, for a period this wide, by stepping every line
+        // rather than through the index on tarikh), then the exact filter in memory.
+        const bool sqlite = db.dialect().kind() == Dialect::Kind::Sqlite;
         RecordSet period(db, QStringLiteral("riz_seporde"));
         must(QStringLiteral("period"), period.setColumns(ReceiptAnnouncement::readFields()));
         must(QStringLiteral("period"), period.setReadCondition(filter));
+        period.setReadByScan(sqlite);
         const double read = timed3([&] {
             period.close();
             must(QStringLiteral("period"), period.open());
@@ -186,8 +189,7 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         const double stepped = median({steppedOnly(db.handle(), sql, binds), steppedOnly(db.handle(), sql, binds),
                                        steppedOnly(db.handle(), sql, binds)});
         // The same rows without the index: every line of the table stepped in
-        // key order. The log and its checkpoint below are SQLite's.
-        const bool sqlite = db.dialect().kind() == Dialect::Kind::Sqlite;
+        // key order.
         const QString scanned = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
             + QStringLiteral(" FROM riz_seporde NOT INDEXED") + where.mid(QStringLiteral(" FROM riz_seporde").size());
         const double scan = sqlite ? median({steppedOnly(db.handle(), scanned, binds),
@@ -196,11 +198,9 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
                                    : 0;
 
         // The write-back's statements as SpreadsheetExport runs them, then
-        // its commit: the pages written to the log, and the checkpoint that
-        // copies them into the file, timed apart.
+        // its commit: on SQLite the pages written to the log; the connection's
+        // own thread copies them into the file afterwards.
         const int id = period.fieldIndex(QStringLiteral("ID"));
-        if (sqlite)
-            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
         Transaction tx(db);
         const double statements = timed([&] {
             for (int at = 0; at < period.count(); at += 500) {
@@ -219,13 +219,6 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
             }
         });
         const double commit = timed([&] { must(QStringLiteral("write-back"), tx.commit()); });
-        double checkpoint = 0;
-        if (sqlite) {
-            checkpoint = timed([&] {
-                must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
-            });
-            must(QStringLiteral("checkpoint"), db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 1000")));
-        }
         const double file = timed([&] {
             XlsWriter writer;
             QList<int> cells;
@@ -243,18 +236,19 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         forgetExport(db);
         out() << "  receipt export, piece by piece: reading the " << period.count() << " period lines ("
               << ReceiptAnnouncement::readFields().size() << " of the "
-              << period.fields().size() << " fields, with ID) into a record set " << fixed(read, 0, 0)
-              << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
-              << " ms, every value read " << fixed(bare, 0, 0) << " ms"
-              << (sqlite ? QStringLiteral("; stepped without the index on tarikh, every line of the table in key order, ")
+              << period.fields().size() << " fields, with ID) into a record set "
+              << (sqlite ? "by stepping every line of the table " : "") << fixed(read, 0, 0)
+              << " ms (the same SELECT through the Qt driver, through the index on tarikh: rows stepped only "
+              << fixed(stepped, 0, 0) << " ms, every value read " << fixed(bare, 0, 0) << " ms"
+              << (sqlite ? QStringLiteral("; stepped without the index, every line of the table in key order, ")
                                + fixed(scan, 0, 0) + QStringLiteral(" ms")
                          : QString())
               << "); the write-back, a..f set to \",\" by ID in batches of 500: its statements "
               << fixed(statements, 0, 0) << " ms, its commit " << fixed(commit, 0, 0) << " ms"
-              << (sqlite ? QStringLiteral(" and the checkpoint after it ") + fixed(checkpoint, 0, 0) + QStringLiteral(" ms")
-                         : QString())
-              << "; the .xls file "
-              << fixed(file, 0, 0) << " ms. The export reads the period once: accept's rows are the ones exported."
+              << (sqlite ? QStringLiteral(" (the log copied into the file afterwards, on a thread of its own)") : QString())
+              << "; the .xls file " << fixed(file, 0, 0)
+              << " ms, made while the statements run. The export reads the period once: accept's rows are the ones "
+                 "exported."
               << Qt::endl;
     }
     const QString base = QStringLiteral("whole table + UPDATE per line");

@@ -1,5 +1,6 @@
 #include "database.h"
 #include "offthreadcalls.h"
+#include "sqlitecheckpoints.h"
 #include "statementwatchdog.h"
 
 #include <QSqlError>
@@ -176,6 +177,7 @@ void Database::dropPrepared()
 void Database::dropConnection()
 {
     dropPrepared();
+    m_checkpoints.reset();
     m_lost = true;
     m_deadLevels += m_transactionDepth;
     m_transactionDepth = 0;

@@ -23,6 +23,7 @@
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
 class OffThreadCalls;
+class SqliteCheckpoints;
 class StatementWatchdog;
 
 class Database
@@ -161,6 +162,8 @@ private:
     // libpq's connection of a PostgreSQL connection, for asking whether a row would wait.
     void *m_libpq = nullptr;
     std::unique_ptr<StatementWatchdog> m_watchdog;
+    // An SQLite file's log copied back on a thread of its own (see sqlitecheckpoints.h).
+    std::unique_ptr<SqliteCheckpoints> m_checkpoints;
     OffThreadCalls *m_offThread = nullptr;
     // The last loss was a cut-off by the watchdog: what failed is not asked again.
     bool m_cut = false;

@@ -1,4 +1,6 @@
 #include "database.h"
+#include "sqlitecheckpoints.h"
+#include "sqliterows.h"
 #include "statementwatchdog.h"
 
 #include <QAtomicInteger>
@@ -262,12 +264,17 @@ void Database::applySessionSettings()
         // larger page cache instead of one read call per page.
         q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
         q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        q.finish();
+        // A commit of many pages returns once they are in the log; copying
+        // them into the file is left to a thread of its own.
+        m_checkpoints = std::make_unique<SqliteCheckpoints>(SqliteRows::connectionOf(db));
     }
 }
 
 void Database::close()
 {
     dropPrepared();
+    m_checkpoints.reset();
     if (m_name.isEmpty())
         return;
     {

@@ -239,7 +239,7 @@ QString Dialect::schemaScript() const
 }
 
 QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where,
-                           const QSet<QString> &only, int limit) const
+                           const QSet<QString> &only, int limit, bool scan) const
 {
     QStringList columns;
     for (const FieldDef &f : table.fields) {
@@ -249,6 +249,8 @@ QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const 
     const bool top = limit > 0 && kind() == Kind::SqlServer;
     QString sql = QStringLiteral("SELECT ") + (top ? QStringLiteral("TOP (%1) ").arg(limit) : QString())
         + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quote(table.name);
+    if (scan && kind() == Kind::Sqlite)
+        sql += QStringLiteral(" NOT INDEXED");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())

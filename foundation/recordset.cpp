@@ -186,7 +186,7 @@ Status RecordSet::open()
         const QString sql = m_selectSql.isEmpty()
             ? (m_def.name == Schema::kCompaniesQuery
                    ? m_db.dialect().companiesQuery()
-                   : m_db.dialect().selectAll(m_def, m_orderBy, m_where, m_readOnly))
+                   : m_db.dialect().selectAll(m_def, m_orderBy, m_where, m_readOnly, 0, m_scan))
             : m_selectSql;
         if (Status st = readRows(sql, m_selectSql.isEmpty() ? m_whereBinds : m_selectBinds, &rows); !st.ok())
             return st;
@@ -230,7 +230,8 @@ QVariant RecordSet::keyOf(const Row &row) const
     return row[m_slots.isEmpty() ? key : m_slots[key]];
 }
 
-Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows) const
+Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows, QDeadlineTimer until,
+                           bool *cut) const
 {
     const Dialect &d = m_db.dialect();
     QString where = m_where;
@@ -240,16 +241,18 @@ Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows
             + d.quote(Schema::kKey) + QStringLiteral(" > ?");
         binds << afterKey;
     }
-    return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit), binds, rows, false, m_texts.get());
+    return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit, m_scan), binds, rows, false, m_texts.get(),
+                    until, cut);
 }
 
-Status RecordSet::readMore(int rows)
+Status RecordSet::readMore(int rows, QDeadlineTimer until)
 {
     if (!m_arriving)
         return Status::success();
     QList<Row> part;
-    const Status st = readPart(m_lastKey, std::max(rows, 0), &part);
-    m_arriving = st.ok() && rows > 0 && part.size() >= rows;
+    bool cut = false;
+    const Status st = readPart(m_lastKey, std::max(rows, 0), &part, until, &cut);
+    m_arriving = st.ok() && (cut || (rows > 0 && part.size() >= rows));
     if (!m_arriving)
         m_texts.reset();
     if (!st.ok())

@@ -4,6 +4,7 @@
 #include "schema.h"
 #include "status.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -56,6 +57,10 @@ public:
     // screen needs few columns. Empty: every field. Takes effect at the next open().
     Status setColumns(const QStringList &fields);
     bool isRead(int column) const { return m_slots.isEmpty() || m_slots[column] >= 0; }
+    // Reads by stepping every row of the table rather than through an index
+    // (see Dialect::selectAll): for a read condition that holds for a large
+    // share of it. Takes effect at the next open().
+    void setReadByScan(bool scan) { m_scan = scan; }
     // Rows arriving in parts, for a grid that should show at once: open()
     // reads only the first `rows` rows in the order of ID, and the rest come
     // with readMore(), each part narrowed by the filter as it arrives. What
@@ -66,8 +71,11 @@ public:
     void setFirstRows(int rows) { m_firstRows = rows; }
     bool isComplete() const { return !m_arriving; }
     // Reads up to `rows` more rows (every row left when 0 or less). A failure
-    // leaves the rows read so far and ends the arrival.
-    Status readMore(int rows);
+    // leaves the rows read so far and ends the arrival. `until`: where rows
+    // are stepped one by one (SQLite), the part ends early once it has run
+    // out, so that a part of rows spread far over the file does not hold
+    // up the window; the next part goes on from there.
+    Status readMore(int rows, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     Status readRest() { return readMore(0); }
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
@@ -153,8 +161,10 @@ private:
     static std::shared_ptr<TextPools> newTextPools();
     // `allColumns`: the result has every field, whatever setColumns() chose;
     // `texts`: the pools to share strings through (the call's own when null).
+    // `until`/`cut`: stepping stops once the deadline has passed, telling so.
     Status readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns = false,
-                    TextPools *texts = nullptr) const;
+                    TextPools *texts = nullptr, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever),
+                    bool *cut = nullptr) const;
     // Rows hold the read columns only; these map a field's column to its cell.
     const QVariant &cell(int row, int column) const
     {
@@ -187,7 +197,8 @@ private:
     QString contractOf(const Row &row) const;
     // The rows after `afterKey` (from the first when null) in the order of
     // ID, at most `limit` (all when 0), under the read condition.
-    Status readPart(const QVariant &afterKey, int limit, QList<Row> *rows) const;
+    Status readPart(const QVariant &afterKey, int limit, QList<Row> *rows,
+                    QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever), bool *cut = nullptr) const;
     QVariant keyOf(const Row &row) const;
 
     Database &m_db;
@@ -199,6 +210,7 @@ private:
     bool m_inMemory = false;
     QList<QList<QVariant>> m_memoryRows;
     QString m_readCondition;
+    bool m_scan = false;
     QSet<QString> m_readOnly;
     QList<int> m_slots;       // per field: its cell in a row, -1 when not read; empty: all read
     QList<int> m_readColumns; // the fields read, in order

@@ -106,8 +106,10 @@ void RecordSet::computeSlots()
 }
 
 Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<Row> *rows, bool allColumns,
-                           TextPools *pools) const
+                           TextPools *pools, QDeadlineTimer until, bool *cut) const
 {
+    if (cut)
+        *cut = false;
     const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
     QString bad;
     // Columns of the result, in select order: every field, or the read ones.
@@ -156,6 +158,13 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                 }
             }
             read.append(std::move(row));
+            // Every few rows, whether the time given has run out; at least
+            // those few rows are read, so each part moves on.
+            if ((read.size() & 31) == 0 && !until.isForever() && until.hasExpired()) {
+                if (cut)
+                    *cut = true;
+                break;
+            }
         }
         if (!q.status().ok())
             return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, q.status().message()));

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+
 namespace {
 
 const QString kTable = QStringLiteral("riz_seporde");
@@ -98,7 +100,7 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
     Transaction tx(m_db);
     if (!tx.started().ok())
         return storeFailed(tx.started());
-    if (Status st = storeBack(rows, request); !st.ok())
+    if (Status st = widenYears(rows); !st.ok())
         return st;
     rows.first();
 
@@ -109,7 +111,16 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
     auto file = std::make_unique<SafeFile>(fileName);
     if (Status st = file->open(); !st.ok())
         return st;
-    if (Status st = writeFile(rows, request, *file); !st.ok())
+    // The sheet is made from the rows on a thread of its own while the
+    // separators are stored: nothing changes the rows meanwhile, and what
+    // the statements store is known beforehand.
+    XlsWriter sheet;
+    std::thread making([&] { makeSheet(rows, request, sheet); });
+    const Status stored = storeSeparators(rows, request);
+    making.join();
+    if (!stored.ok())
+        return stored;
+    if (Status st = sheet.save(*file); !st.ok())
         return st;
     if (Status st = file->place(); !st.ok())
         return st;
@@ -127,17 +138,13 @@ Status SpreadsheetExport::run(const Request &request, RecordSet &rows)
     return Status::success();
 }
 
-Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
+Status SpreadsheetExport::widenYears(RecordSet &rows)
 {
     // A two-digit year is a change of data, kept in the change history: row by
     // row, through the record set. Such lines are few.
     const int referenceYear = PersianCalendar::fromGregorian(m_clock.today()).year;
     const int yearColumn = rows.fieldIndex(kYear);
-    const int keyColumn = rows.fieldIndex(Schema::kKey);
-    QVariantList keys;
-    keys.reserve(rows.count());
     for (int i = 0; i < rows.count(); ++i) {
-        keys << rows.valueAt(i, keyColumn);
         const QVariant &year = rows.valueAt(i, yearColumn);
         const QString yearText = year.isNull() ? QString() : year.toString();
         if (yearText.size() != 2)
@@ -151,9 +158,19 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
             return storeFailed(st);
         }
     }
+    return Status::success();
+}
+
+Status SpreadsheetExport::storeSeparators(const RecordSet &rows, const Request &request)
+{
     // The separators and the copy of the amount: set-based, a batch of lines
     // per statement. What they store is known, so the rows are not read
-    // again: writeFile() puts the same values in the sheet.
+    // again: makeSheet() puts the same values in the sheet.
+    const int keyColumn = rows.fieldIndex(Schema::kKey);
+    QVariantList keys;
+    keys.reserve(rows.count());
+    for (int i = 0; i < rows.count(); ++i)
+        keys << rows.valueAt(i, keyColumn);
     const Dialect &d = m_db.dialect();
     QStringList sets;
     for (const QString &field : kCommaFields)
@@ -186,7 +203,7 @@ Status SpreadsheetExport::storeBack(RecordSet &rows, const Request &request)
     return Status::success();
 }
 
-Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &request, SafeFile &file)
+void SpreadsheetExport::makeSheet(const RecordSet &rows, const Request &request, XlsWriter &writer)
 {
     // Each sheet column: its record-set column, or a value the write-back stored.
     struct Cell
@@ -203,7 +220,6 @@ Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &reques
         else
             cells << Cell{rows.fieldIndex(field), false};
     }
-    XlsWriter writer;
     writer.setNumberFormats(request.integerFormat, request.realFormat);
     const QVariant comma(kComma);
     QVariantList values;
@@ -214,5 +230,4 @@ Status SpreadsheetExport::writeFile(const RecordSet &rows, const Request &reques
             values << (cell.comma ? comma : rows.valueAt(r, cell.column));
         writer.addRow(values);
     }
-    return writer.save(file);
 }

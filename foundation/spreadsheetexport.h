@@ -13,6 +13,7 @@ class Clock;
 class Database;
 class FileOpener;
 class RecordSet;
+class XlsWriter;
 
 // The "Excel" kind of the two treasury letters: stores the export's fixed
 // values back into the filtered deposit lines (riz_seporde), then writes
@@ -69,8 +70,13 @@ public:
     static bool isSeparator(const QString &field);
 
 private:
-    Status storeBack(RecordSet &rows, const Request &request);
-    Status writeFile(const RecordSet &rows, const Request &request, SafeFile &file);
+    // A two-digit year widened, row by row through the record set.
+    Status widenYears(RecordSet &rows);
+    // The separators (and the amount's copy) stored by statements over the rows' keys.
+    Status storeSeparators(const RecordSet &rows, const Request &request);
+    // The sheet of the rows with what the write-back stores; touches
+    // neither the rows nor the database, so it may run beside storeSeparators().
+    static void makeSheet(const RecordSet &rows, const Request &request, XlsWriter &writer);
 
     Database &m_db;
     const Clock &m_clock;

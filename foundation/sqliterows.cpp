@@ -34,6 +34,11 @@ QString errorOf(sqlite3 *db)
 
 } // namespace
 
+sqlite3 *SqliteRows::connectionOf(const QSqlDatabase &db)
+{
+    return handleOf(db);
+}
+
 bool SqliteRows::available(const QSqlDatabase &db)
 {
     return handleOf(db) != nullptr;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+struct sqlite3;
+
 // Reads the rows of a query straight from an SQLite connection opened by
 // Qt's driver, without the per-row value list the driver builds: a large
 // snapshot is read several times faster this way. Only for SELECT text of
@@ -20,6 +22,8 @@ public:
 
     // Whether `db` is an open SQLite connection whose handle can be used.
     static bool available(const QSqlDatabase &db);
+    // SQLite's own handle of `db`; nullptr when it is not an open SQLite connection.
+    static sqlite3 *connectionOf(const QSqlDatabase &db);
 
     SqliteRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
     ~SqliteRows();

@@ -1,15 +1,40 @@
 #include "receiptannouncement.h"
 
 #include "amount.h"
+#include "database.h"
+#include "dialect.h"
 #include "filterbuilder.h"
 #include "messages.h"
 #include "persiancalendar.h"
 #include "receipttexts.h"
+#include "schema.h"
 #include "workstation.h"
+
+#include <QSqlQuery>
 
 namespace {
 const QString kTable = QStringLiteral("riz_seporde");
 const QString kAmount = QStringLiteral("mablagh_sep");
+
+// Whether the lines dated in the period are so many that stepping every
+// line of the table is faster than the index on tarikh, whose entries each
+// cost a look-up of their line (about ten times a line stepped). SQLite's
+// planner cannot tell a wide range from a narrow one; the servers' can.
+bool wholeTableFaster(Database &db, const QString &start, const QString &end)
+{
+    if (db.dialect().kind() != Dialect::Kind::Sqlite)
+        return false;
+    const Dialect &d = db.dialect();
+    qint64 dated = 0;
+    qint64 lines = 0;
+    // Counted in the index alone; the highest key stands for the table's size.
+    const Status counted = db.exec(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(d.quote(kTable), d.quote(QStringLiteral("tarikh"))),
+        {start, end}, [&](const QSqlQuery &q) { dated = q.value(0).toLongLong(); });
+    const Status sized = db.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(d.quote(Schema::kKey), d.quote(kTable)), {},
+                                 [&](const QSqlQuery &q) { lines = q.value(0).toLongLong(); });
+    return counted.ok() && sized.ok() && dated * 10 > lines;
+}
 } // namespace
 
 const QStringList &ReceiptAnnouncement::exportFields()
@@ -90,6 +115,7 @@ ReceiptAnnouncement::Outcome ReceiptAnnouncement::accept(const Request &request)
         return fail(st);
     if (Status st = m_rows.setReadCondition(filter); !st.ok())
         return fail(st);
+    m_rows.setReadByScan(wholeTableFaster(m_ws.db(), request.start, request.end));
     if (Status st = m_rows.open(); !st.ok())
         return fail(st);
     if (Status st = m_rows.setFilter(filter); !st.ok())

@@ -2,6 +2,7 @@
 
 #include "recordset.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -41,7 +42,9 @@ void RowArrival::readPart()
     const int before = m_rows->totalCount();
     QElapsedTimer took;
     took.start();
-    const Status st = m_rows->readMore(m_partRows);
+    // A part whose rows lie far apart in the file could take many times
+    // its share: it ends when twice its time has run out.
+    const Status st = m_rows->readMore(m_partRows, QDeadlineTimer(2 * kPartMs, Qt::PreciseTimer));
     const double ms = std::max(0.1, double(took.nsecsElapsed()) / 1e6);
     // The next part sized to take about kPartMs at the rate of this one.
     m_partRows = std::clamp(int(m_partRows * kPartMs / ms), 500, 50000);

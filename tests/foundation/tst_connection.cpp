@@ -3,6 +3,8 @@
 #include "recordset.h"
 #include "testdatabase.h"
 
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestConnection : public QObject
@@ -155,6 +157,51 @@ private Q_SLOTS:
         RecordSet sessions(db, QStringLiteral("user2"));
         QVERIFY(sessions.open().ok());
         QCOMPARE(sessions.value(QStringLiteral("computer-name")).toString(), QStringLiteral("PC-7"));
+    }
+
+    // A commit of many pages returns once they are in SQLite's log; a thread
+    // of the connection copies them into the file afterwards. Nothing may be
+    // lost to it: not while another connection reads, nor when the
+    // connection closes while a copy is under way.
+    void sqliteLogCopiedIntoTheFileAfterTheCommit()
+    {
+        QString why;
+        auto t = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        QVERIFY2(t, qPrintable(why));
+        Database &db = t->db();
+        const QString file = t->connection().value(QStringLiteral("Data Source"));
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE big (t TEXT)")).ok());
+        // About 1,500 pages of 4 KB in one commit, past the log's mark of 1,000.
+        auto fill = [&db] {
+            Transaction tx(db);
+            QVERIFY(db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                           "INSERT INTO big SELECT hex(randomblob(500)) FROM n"))
+                        .ok());
+            QVERIFY(tx.commit().ok());
+        };
+        const qint64 before = QFileInfo(file).size();
+        fill();
+        // Copied into the file with no further statement of this connection.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > before + 5'000'000, 10000);
+        auto other = t->connectAgain();
+        int rows = 0;
+        QVERIFY(other->exec(QStringLiteral("SELECT count(*) FROM big"), {}, [&](const QSqlQuery &q) { rows = q.value(0).toInt(); }).ok());
+        QCOMPARE(rows, 6000);
+        other->close();
+
+        // Closed straight after a commit, whether or not its copy has begun.
+        fill();
+        db.close();
+        Database again(t->connection());
+        QVERIFY(again.open().ok());
+        QVERIFY(again.exec(QStringLiteral("SELECT count(*) FROM big"), {}, [&](const QSqlQuery &q) { rows = q.value(0).toInt(); }).ok());
+        QCOMPARE(rows, 12000);
+        QVERIFY(again.exec(QStringLiteral("PRAGMA integrity_check"), {}, [&](const QSqlQuery &q) { why = q.value(0).toString(); }).ok());
+        QCOMPARE(why, QStringLiteral("ok"));
+        again.close();
+        // The last connection closed: the whole log is in the file and gone.
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
     }
 };
 

@@ -564,6 +564,9 @@ private Q_SLOTS:
         QTest::newRow("new row saved") << QStringLiteral("append");
         QTest::newRow("early row deleted") << QStringLiteral("remove");
         QTest::newRow("every row shown deleted") << QStringLiteral("remove all shown");
+        // Where rows are stepped one by one, a part whose time has run out
+        // ends short of its count, and the arrival must go on after it.
+        QTest::newRow("parts cut short by their time") << QStringLiteral("filter cut");
     }
 
     void rowsArrivingInPartsGiveTheSameRows()
@@ -621,8 +624,12 @@ private Q_SLOTS:
                 }
             }
             const int at = rs.position();
-            while (!rs.isComplete())
-                QVERIFY(rs.readMore(5).ok());
+            while (!rs.isComplete()) {
+                if (action == u"filter cut")
+                    QVERIFY(rs.readMore(40, QDeadlineTimer(0)).ok());
+                else
+                    QVERIFY(rs.readMore(5).ok());
+            }
             // The row shown stays current; with none left, the first to arrive is.
             QCOMPARE(rs.position(), at >= 0 ? at : 0);
             shown->clear();
