@@ -174,13 +174,21 @@ Status RecordSet::open()
     const bool inParts = m_firstRows > 0 && m_selectSql.isEmpty() && m_def.name != Schema::kCompaniesQuery
         && (m_orderBy.isEmpty() || m_orderBy == Schema::kKey) && m_def.field(Schema::kKey);
     if (inParts) {
+        // The rows there are now: those added later by others are not part
+        // of this snapshot, as they would not be of one read whole.
+        if (Status st = readLastKey(&m_endKey); !st.ok())
+            return st;
         m_texts = newTextPools();
-        if (Status st = readPart(QVariant(), m_firstRows, &rows); !st.ok())
+        if (Status st = readPart(QVariant(), m_firstRows, m_endKey, &rows); !st.ok())
             return st;
         m_arriving = rows.size() >= m_firstRows;
-        if (m_arriving)
+        if (m_arriving) {
+            m_firstKey = keyOf(rows.first()).toLongLong();
             m_lastKey = keyOf(rows.last());
-        else
+            m_partRowsRead = rows.size();
+            m_arriving = m_lastKey.toLongLong() < m_endKey;
+        }
+        if (!m_arriving)
             m_texts.reset();
     } else {
         const QString sql = m_selectSql.isEmpty()
@@ -230,17 +238,27 @@ QVariant RecordSet::keyOf(const Row &row) const
     return row[m_slots.isEmpty() ? key : m_slots[key]];
 }
 
-Status RecordSet::readPart(const QVariant &afterKey, int limit, QList<Row> *rows, QDeadlineTimer until,
-                           bool *cut) const
+Status RecordSet::readLastKey(qint64 *key) const
 {
     const Dialect &d = m_db.dialect();
-    QString where = m_where;
+    const QString table = m_writeTable.isEmpty() ? m_def.name : m_writeTable;
+    *key = 0;
+    return m_db.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(d.quote(Schema::kKey), d.quote(table)), {},
+                     [key](const QSqlQuery &q) { *key = q.value(0).toLongLong(); });
+}
+
+Status RecordSet::readPart(const QVariant &afterKey, int limit, qint64 upToKey, QList<Row> *rows,
+                           QDeadlineTimer until, bool *cut) const
+{
+    const Dialect &d = m_db.dialect();
+    QString where = m_where.isEmpty() ? QString() : QStringLiteral("(") + m_where + QStringLiteral(") AND ");
     QVariantList binds = m_whereBinds;
     if (!afterKey.isNull()) {
-        where = (where.isEmpty() ? QString() : QStringLiteral("(") + where + QStringLiteral(") AND "))
-            + d.quote(Schema::kKey) + QStringLiteral(" > ?");
+        where += d.quote(Schema::kKey) + QStringLiteral(" > ? AND ");
         binds << afterKey;
     }
+    where += d.quote(Schema::kKey) + QStringLiteral(" <= ?");
+    binds << upToKey;
     return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit, m_scan), binds, rows, false, m_texts.get(),
                     until, cut);
 }
@@ -249,16 +267,33 @@ Status RecordSet::readMore(int rows, QDeadlineTimer until)
 {
     if (!m_arriving)
         return Status::success();
+    // A part ends at `rows` rows, at its time, or at a span of keys twice
+    // what that many rows have taken so far, whichever comes first: where
+    // the rows read are few among many others (the tail of a table whose
+    // last lines are all of another kind), the part still stays short.
+    const qint64 after = m_lastKey.toLongLong();
+    qint64 upTo = m_endKey;
+    if (rows > 0) {
+        const double keysPerRow = double(after - m_firstKey + 1) / double(std::max<qsizetype>(m_partRowsRead, 1));
+        upTo = std::min(m_endKey, after + rows + qint64(2.0 * rows * keysPerRow));
+    }
     QList<Row> part;
     bool cut = false;
-    const Status st = readPart(m_lastKey, std::max(rows, 0), &part, until, &cut);
-    m_arriving = st.ok() && (cut || (rows > 0 && part.size() >= rows));
+    const Status st = readPart(m_lastKey, std::max(rows, 0), upTo, &part, until, &cut);
+    if (st.ok()) {
+        m_partRowsRead += part.size();
+        // Where the part stopped short of its span, the next goes on from
+        // its last row; otherwise from the end of the span.
+        if (cut || (rows > 0 && part.size() >= rows))
+            m_lastKey = keyOf(part.last());
+        else
+            m_lastKey = upTo;
+    }
+    m_arriving = st.ok() && m_lastKey.toLongLong() < m_endKey;
     if (!m_arriving)
         m_texts.reset();
     if (!st.ok())
         return st;
-    if (!part.isEmpty())
-        m_lastKey = keyOf(part.last());
     const int from = int(m_rows.size());
     for (Row &row : part)
         m_rows.append(std::move(row));

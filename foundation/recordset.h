@@ -195,10 +195,13 @@ private:
     Status rereadRow(int row, bool *found);
     QString typedText(int column) const;
     QString contractOf(const Row &row) const;
-    // The rows after `afterKey` (from the first when null) in the order of
-    // ID, at most `limit` (all when 0), under the read condition.
-    Status readPart(const QVariant &afterKey, int limit, QList<Row> *rows,
+    // The rows after `afterKey` (from the first when null) up to and with
+    // `upToKey` in the order of ID, at most `limit` (all when 0), under the
+    // read condition.
+    Status readPart(const QVariant &afterKey, int limit, qint64 upToKey, QList<Row> *rows,
                     QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever), bool *cut = nullptr) const;
+    // The highest key of the table (0 when it has no row).
+    Status readLastKey(qint64 *key) const;
     QVariant keyOf(const Row &row) const;
 
     Database &m_db;
@@ -218,7 +221,10 @@ private:
 
     int m_firstRows = 0;
     bool m_arriving = false;
-    QVariant m_lastKey; // the key of the last row read, while rows arrive
+    QVariant m_lastKey;      // the key the next part goes on from, while rows arrive
+    qint64 m_firstKey = 0;   // the key of the first row read
+    qint64 m_endKey = 0;     // the highest key at open(): where the arrival ends
+    qsizetype m_partRowsRead = 0; // rows read so far, before the filter
     std::shared_ptr<TextPools> m_texts; // while rows arrive
     QString m_where; // the read condition as SQL, with its binds
     QVariantList m_whereBinds;

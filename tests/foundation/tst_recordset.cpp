@@ -567,6 +567,9 @@ private Q_SLOTS:
         // Where rows are stepped one by one, a part whose time has run out
         // ends short of its count, and the arrival must go on after it.
         QTest::newRow("parts cut short by their time") << QStringLiteral("filter cut");
+        // A row another workstation adds after the opening is not part of
+        // the snapshot, as it would not be of one read whole.
+        QTest::newRow("row added elsewhere meanwhile") << QStringLiteral("added elsewhere");
     }
 
     void rowsArrivingInPartsGiveTheSameRows()
@@ -598,6 +601,11 @@ private Q_SLOTS:
                 qint64 total = 0;
                 QVERIFY(!rs.sum(QStringLiteral("mablagh_seporde"), &total).ok());
             }
+            if (action == u"added elsewhere")
+                QVERIFY(m_t->db()
+                            .exec(QStringLiteral("INSERT INTO seporde (gharardad, onvan_sherkat, mablagh_seporde) "
+                                                 "VALUES ('3000', 'آريا', 1000)"))
+                            .ok());
             if (action == u"filter late" && parts > 0)
                 QVERIFY(rs.readMore(parts).ok());
             if (action.startsWith(u"filter") || action == u"condition")
