@@ -14,6 +14,7 @@
 // run against it: a database made for the run and dropped after it, or the
 // one --pg-database names, filled once and kept.
 #include "systembench.h"
+#include "freedmemory.h"
 
 #include "database.h"
 #include "decadedata.h"
@@ -425,6 +426,7 @@ void screenFigures(const Groups &groups, const QString &engine, const Office &of
 
 int main(int argc, char **argv)
 {
+    FreedMemory::mergeAtOnce(); // as the program does
     LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

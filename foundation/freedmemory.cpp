@@ -10,3 +10,11 @@ void FreedMemory::release()
     malloc_trim(0);
 #endif
 }
+
+void FreedMemory::mergeAtOnce()
+{
+#if defined(__GLIBC__)
+    // No "fast bins": glibc's per-thread cache still serves the quick reuse of small blocks.
+    mallopt(M_MXFAST, 0);
+#endif
+}

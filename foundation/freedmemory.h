@@ -7,4 +7,11 @@ namespace FreedMemory {
 
 void release();
 
+// Small blocks freed are merged with their free neighbours at once, not
+// kept aside to be merged all together at the next large request: closing
+// a screen of a hundred thousand rows would otherwise hand a wait of tens
+// of milliseconds to whatever next asks for a large block (the next
+// screen's first rows). Called once, first thing in main().
+void mergeAtOnce();
+
 } // namespace FreedMemory

@@ -263,6 +263,26 @@ Status RecordSet::readPart(const QVariant &afterKey, int limit, qint64 upToKey, 
                     until, cut);
 }
 
+void RecordSet::reserveForRest()
+{
+    // The rows still to come, reckoned from the share of keys read so far,
+    // get their room at once: lists of a million entries grown part by part
+    // would be copied again and again, each copy inside one part.
+    const qint64 done = m_lastKey.toLongLong() - m_firstKey + 1;
+    if (done <= 0)
+        return;
+    const double share = double(m_endKey - m_firstKey + 1) / double(done);
+    const qsizetype expected = qsizetype(double(m_partRowsRead) * share * 1.1);
+    if (m_rows.capacity() >= expected)
+        return;
+    m_rows.reserve(expected);
+    m_visible.reserve(expected);
+    for (auto it = m_columnCache.begin(); it != m_columnCache.end(); ++it)
+        it.value().reserve(expected);
+    for (auto it = m_folded.begin(); it != m_folded.end(); ++it)
+        it.value().reserve(expected);
+}
+
 Status RecordSet::readMore(int rows, QDeadlineTimer until)
 {
     if (!m_arriving)
@@ -294,6 +314,8 @@ Status RecordSet::readMore(int rows, QDeadlineTimer until)
         m_texts.reset();
     if (!st.ok())
         return st;
+    if (m_arriving)
+        reserveForRest();
     const int from = int(m_rows.size());
     for (Row &row : part)
         m_rows.append(std::move(row));

@@ -200,6 +200,8 @@ private:
     // read condition.
     Status readPart(const QVariant &afterKey, int limit, qint64 upToKey, QList<Row> *rows,
                     QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever), bool *cut = nullptr) const;
+    // Room for the rows still to arrive, as many as the keys read so far foretell.
+    void reserveForRest();
     // The highest key of the table (0 when it has no row).
     Status readLastKey(qint64 *key) const;
     QVariant keyOf(const Row &row) const;

@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "desktopfileopener.h"
+#include "freedmemory.h"
 #include "localzone.h"
 #include "messageservice.h"
 #include "program.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    FreedMemory::mergeAtOnce();
     LocalZone::pin();
     QApplication app(argc, argv);
     Program::configure(app);
