@@ -239,15 +239,15 @@ QString Dialect::schemaScript() const
 }
 
 QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const QString &where,
-                           const QSet<QString> &only, int limit, bool scan) const
+                           const QSet<QString> &only, bool limited, bool scan) const
 {
     QStringList columns;
     for (const FieldDef &f : table.fields) {
         if (only.isEmpty() || only.contains(f.name) || f.name == Schema::kKey)
             columns << quote(f.name);
     }
-    const bool top = limit > 0 && kind() == Kind::SqlServer;
-    QString sql = QStringLiteral("SELECT ") + (top ? QStringLiteral("TOP (%1) ").arg(limit) : QString())
+    const bool top = limited && limitBindsFirst();
+    QString sql = QStringLiteral("SELECT ") + (top ? QStringLiteral("TOP (?) ") : QString())
         + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quote(table.name);
     if (scan && kind() == Kind::Sqlite)
         sql += QStringLiteral(" NOT INDEXED");
@@ -257,8 +257,8 @@ QString Dialect::selectAll(const TableDef &table, const QString &orderBy, const 
         sql += QStringLiteral(" ORDER BY ") + quote(orderBy);
     if (orderBy != Schema::kKey && table.field(Schema::kKey))
         sql += (orderBy.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + quote(Schema::kKey);
-    if (limit > 0 && !top)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    if (limited && !top)
+        sql += QStringLiteral(" LIMIT ?");
     return sql;
 }
 

@@ -40,12 +40,16 @@ public:
 
     // `only`, when not empty, names the columns read (with ID), in table order;
     // `limit`, when above 0, the most rows given.
+    // `limited`: the most rows to give is a placeholder too, bound first on
+    // SQL Server (TOP) and last elsewhere (LIMIT), see limitBindsFirst(): the
+    // text stays the same whatever the number, so that it is prepared once.
     // `scan`: every row of the table is stepped and the condition tested on
     // each, no index range taken: for a condition that holds for a large
     // share of the table. Only SQLite, whose planner cannot tell a wide
     // range from a narrow one, is told; the servers weigh it themselves.
     QString selectAll(const TableDef &table, const QString &orderBy = QString(), const QString &where = QString(),
-                      const QSet<QString> &only = {}, int limit = 0, bool scan = false) const;
+                      const QSet<QString> &only = {}, bool limited = false, bool scan = false) const;
+    bool limitBindsFirst() const { return kind() == Kind::SqlServer; }
     // INSERT of the named columns that yields the new key as its one result row.
     virtual QString insertReturningKey(const QString &table, const QStringList &columns) const;
     // A column a save expects to still hold what it read: NULL, or the

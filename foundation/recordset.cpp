@@ -194,7 +194,7 @@ Status RecordSet::open()
         const QString sql = m_selectSql.isEmpty()
             ? (m_def.name == Schema::kCompaniesQuery
                    ? m_db.dialect().companiesQuery()
-                   : m_db.dialect().selectAll(m_def, m_orderBy, m_where, m_readOnly, 0, m_scan))
+                   : m_db.dialect().selectAll(m_def, m_orderBy, m_where, m_readOnly, false, m_scan))
             : m_selectSql;
         if (Status st = readRows(sql, m_selectSql.isEmpty() ? m_whereBinds : m_selectBinds, &rows); !st.ok())
             return st;
@@ -259,8 +259,14 @@ Status RecordSet::readPart(const QVariant &afterKey, int limit, qint64 upToKey, 
     }
     where += d.quote(Schema::kKey) + QStringLiteral(" <= ?");
     binds << upToKey;
-    return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit, m_scan), binds, rows, false, m_texts.get(),
-                    until, cut);
+    if (limit > 0) {
+        if (d.limitBindsFirst())
+            binds.prepend(limit);
+        else
+            binds << limit;
+    }
+    return readRows(d.selectAll(m_def, m_orderBy, where, m_readOnly, limit > 0, m_scan), binds, rows, false,
+                    m_texts.get(), until, cut);
 }
 
 void RecordSet::reserveForRest()
