@@ -200,6 +200,9 @@ private:
     // read condition.
     Status readPart(const QVariant &afterKey, int limit, qint64 upToKey, QList<Row> *rows,
                     QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever), bool *cut = nullptr) const;
+    // Rows of a part just read added to the snapshot: its caches, and the
+    // visible ones through the filter (or the order) already chosen.
+    void takeArrived(QList<Row> &part);
     // Room for the rows still to arrive, as many as the keys read so far foretell.
     void reserveForRest();
     // The highest key of the table (0 when it has no row).
