@@ -70,11 +70,16 @@ public:
     // in another order and queries always read every row at open().
     void setFirstRows(int rows) { m_firstRows = rows; }
     bool isComplete() const { return !m_arriving; }
-    // Reads up to `rows` more rows (every row left when 0 or less). A failure
-    // leaves the rows read so far and ends the arrival. `until`: where rows
-    // are stepped one by one (SQLite), the part ends early once it has run
-    // out, so that a part of rows spread far over the file does not hold
-    // up the window; the next part goes on from there.
+    // Reads up to `rows` more rows (every row left when 0 or less), over at
+    // most a span of keys twice what that many rows have taken so far, so
+    // that a long stretch of rows the read condition leaves out is crossed
+    // in several parts. A failure leaves the rows read so far and ends the
+    // arrival. `until`: where rows are stepped one by one (SQLite), the part
+    // ends early once it has run out, so that a part of rows spread far over
+    // the file does not hold up the window; the next part goes on from there.
+    // The arrival ends at the highest key there was at open(): a row another
+    // workstation adds meanwhile is not part of the snapshot, as it would not
+    // be of one read whole.
     Status readMore(int rows, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     Status readRest() { return readMore(0); }
     // Reads the rows again: keeps the filter text, drops the chosen order.

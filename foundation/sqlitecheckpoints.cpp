@@ -31,18 +31,6 @@ SqliteCheckpoints::~SqliteCheckpoints()
         m_thread.join();
 }
 
-int SqliteCheckpoints::copies() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_copies;
-}
-
-void SqliteCheckpoints::waitIdle()
-{
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return !m_asked && !m_running; });
-}
-
 int SqliteCheckpoints::onCommit(void *self, sqlite3 *connection, const char *database, int pages)
 {
     auto *me = static_cast<SqliteCheckpoints *>(self);
@@ -76,7 +64,6 @@ void SqliteCheckpoints::loop()
         if (m_stop)
             break;
         m_asked = false;
-        m_running = true;
         lock.unlock();
         // What cannot be copied now (a reader still on older pages) is
         // copied at a later commit's turn; the next copy starts where this
@@ -88,13 +75,7 @@ void SqliteCheckpoints::loop()
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             m_failed = true;
         lock.lock();
-        m_running = false;
-        if (rc == SQLITE_OK)
-            ++m_copies;
-        m_idle.notify_all();
     }
-    m_asked = false;
-    m_idle.notify_all();
     lock.unlock();
     sqlite3_close_v2(own);
 }

@@ -25,8 +25,8 @@ public:
     // SQLite's own mark for its automatic checkpoint.
     static constexpr int kPages = 1000;
 
-    // Installs itself on `connection` when it is a file database in WAL mode;
-    // isActive() tells whether it did.
+    // Installs itself on `connection` when it is a writable file database
+    // (SQLite calls the hook in WAL mode only); isActive() tells whether it did.
     explicit SqliteCheckpoints(sqlite3 *connection);
     // Waits for a copy under way, closes its own connection and gives the
     // connection back its automatic checkpoint. Before the connection closes.
@@ -35,10 +35,6 @@ public:
     SqliteCheckpoints &operator=(const SqliteCheckpoints &) = delete;
 
     bool isActive() const { return m_active; }
-    // Copies made on the thread so far.
-    int copies() const;
-    // Waits until no copy is asked for or under way (for tests).
-    void waitIdle();
 
 private:
     static int onCommit(void *self, sqlite3 *connection, const char *database, int pages);
@@ -48,13 +44,10 @@ private:
     bool m_active = false;
     std::string m_file;
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
     bool m_asked = false;
-    bool m_running = false;
     bool m_stop = false;
-    int m_copies = 0;
     std::atomic<bool> m_failed{false};
     std::thread m_thread; // started at the first copy asked for
 };

@@ -28,11 +28,11 @@ bool wholeTableFaster(Database &db, const QString &start, const QString &end)
     qint64 dated = 0;
     qint64 lines = 0;
     // Counted in the index alone; the highest key stands for the table's size.
-    const Status counted = db.exec(
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(d.quote(kTable), d.quote(QStringLiteral("tarikh"))),
-        {start, end}, [&](const QSqlQuery &q) { dated = q.value(0).toLongLong(); });
-    const Status sized = db.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(d.quote(Schema::kKey), d.quote(kTable)), {},
-                                 [&](const QSqlQuery &q) { lines = q.value(0).toLongLong(); });
+    const QString count = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?")
+                              .arg(d.quote(kTable), d.quote(QStringLiteral("tarikh")));
+    const Status counted = db.exec(count, {start, end}, [&](const QSqlQuery &q) { dated = q.value(0).toLongLong(); });
+    const QString highest = QStringLiteral("SELECT max(%1) FROM %2").arg(d.quote(Schema::kKey), d.quote(kTable));
+    const Status sized = db.exec(highest, {}, [&](const QSqlQuery &q) { lines = q.value(0).toLongLong(); });
     return counted.ok() && sized.ok() && dated * 10 > lines;
 }
 } // namespace
