@@ -211,9 +211,11 @@ int bareRead(const QSqlDatabase &handle, const QString &sql, const QVariantList 
         q.addBindValue(b);
     if (!q.exec())
         return -1;
+    // The count of columns once: asking the result for its record at every
+    // row costs more than reading the row (five times on PostgreSQL).
+    const int columns = q.record().count();
     int n = 0;
     while (q.next()) {
-        const int columns = q.record().count();
         for (int c = 0; c < columns; ++c)
             (void)q.value(c);
         ++n;

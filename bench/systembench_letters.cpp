@@ -6,6 +6,7 @@
 #include "dialect.h"
 #include "decadedata.h"
 #include "messages.h"
+#include "pgrows.h"
 #include "receiptannouncement.h"
 #include "recordset.h"
 #include "refundrequest.h"
@@ -46,7 +47,7 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
     out() << Qt::endl << "the refund request and the receipt export" << Qt::endl;
     Database &db = ws.db();
     NoOpener opener;
-    QList<double> open, openAll, openLongest, openBase, exportOurs;
+    QList<double> open, openAll, openLongest, openBase, exportOurs, openViaDriver;
     double exportBase = 0;
     int exported = 0;
     const QString kind = DecadeData::budgetKinds().first();
@@ -63,6 +64,17 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
             open << a.first;
             openAll << a.all;
             openLongest << a.longest;
+        }
+        if (db.dialect().kind() == Dialect::Kind::PostgreSql) {
+            // The same with every value taken through the Qt driver.
+            tickAgain(db);
+            PgRows::setEnabled(false);
+            RefundRequest request(ws, opener);
+            request.setFirstRows(RowArrival::kFirstRows);
+            const Arrival a = arriving([&]() -> RecordSet & { return request.rows(); },
+                                       [&] { must(QStringLiteral("refund request"), request.open()); });
+            PgRows::setEnabled(true);
+            openViaDriver << a.all;
         }
         // Naive: the whole table read, then one UPDATE per marked line, one commit.
         tickAgain(db);
@@ -151,6 +163,14 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
             must(QStringLiteral("grid"), grid.open());
         });
         const double filter = timed3([&] { must(QStringLiteral("grid"), grid.setFilter(QStringLiteral("sep_est = 1"))); });
+        // The same read with every value taken through the Qt driver.
+        PgRows::setEnabled(false);
+        const double viaDriver = timed3([&] {
+            grid.close();
+            must(QStringLiteral("grid"), grid.open());
+        });
+        PgRows::setEnabled(true);
+        const bool server = db.dialect().kind() == Dialect::Kind::PostgreSql;
         const QString sql = QStringLiteral("SELECT \"ID\", onvan_sherkat, mablagh_sep, sh_bestankari, sep_est, tik "
                                            "FROM riz_seporde WHERE sep_est = 1");
         const double bare = timed3([&] { (void)bareRead(db.handle(), sql); });
@@ -159,7 +179,11 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
         out() << "  refund request, piece by piece: clearing the marks " << fixed(clear, 0, 0) << " ms; reading "
               << grid.count() << " deposit lines into the grid " << fixed(read, 0, 0)
               << " ms (the same SELECT through the Qt driver: rows stepped only " << fixed(stepped, 0, 0)
-              << " ms, every value read " << fixed(bare, 0, 0) << " ms); the grid filter in memory "
+              << " ms, every value read " << fixed(bare, 0, 0) << " ms"
+              << (server ? QStringLiteral("; through the driver instead of straight from libpq's result ")
+                               + fixed(viaDriver, 0, 0) + QStringLiteral(" ms")
+                         : QString())
+              << "); the grid filter in memory "
               << fixed(filter, 0, 0) << " ms" << Qt::endl;
     }
     {
@@ -251,6 +275,10 @@ void letterFigures(const Office &office, Workstation &ws, int rounds)
                  "exported."
               << Qt::endl;
     }
+    if (!openViaDriver.isEmpty())
+        out() << "  refund request, every line arrived with the values taken through the Qt driver instead of straight "
+                 "from libpq's result: "
+              << fixed(median(openViaDriver), 0, 0) << " ms" << Qt::endl;
     const QString base = QStringLiteral("whole table + UPDATE per line");
     record(QStringLiteral("refund request: first lines on screen"), median(open), median(openBase), 100, base);
     record(QStringLiteral("refund request: every line arrived"), median(openAll), median(openBase), 1000, base);

@@ -12,6 +12,7 @@
 #include "deposittypelist.h"
 #include "loginscreen.h"
 #include "picklist.h"
+#include "pgrows.h"
 #include "receiptannouncement.h"
 #include "recordset.h"
 #include "refundsheet.h"
@@ -90,7 +91,8 @@ Arrival arriving(const std::function<RecordSet &()> &rows, const std::function<v
 void openingFigures(Workstation &ws, int rounds)
 {
     out() << Qt::endl << "opening the register and the deposit search" << Qt::endl;
-    QList<double> regFirst, regAll, searchFirst, searchAll, longest, whole, bare;
+    QList<double> regFirst, regAll, searchFirst, searchAll, longest, whole, bare, viaDriverWhole, viaDriverAll;
+    const bool server = ws.db().dialect().kind() == Dialect::Kind::PostgreSql;
     Register r(ws);
     r.rows().setFirstRows(RowArrival::kFirstRows);
     DepositSearch s(ws);
@@ -108,6 +110,17 @@ void openingFigures(Workstation &ws, int rounds)
         longest << std::max(reg.longest, search.longest);
         once.close();
         whole << timed([&] { must(QStringLiteral("register"), once.open()); });
+        if (server) {
+            // The same two reads with every value taken through the Qt driver.
+            PgRows::setEnabled(false);
+            once.close();
+            r.close();
+            viaDriverWhole << timed([&] { must(QStringLiteral("register"), once.open()); });
+            viaDriverAll << arriving([&]() -> RecordSet & { return r.rows(); },
+                                     [&] { must(QStringLiteral("register"), r.open()); })
+                                .all;
+            PgRows::setEnabled(true);
+        }
         bare << timed([&] { (void)bareRead(ws.db().handle(), QStringLiteral("SELECT * FROM seporde")); });
     }
     QList<double> stepped;
@@ -116,6 +129,11 @@ void openingFigures(Workstation &ws, int rounds)
     out() << "  " << r.rows().count() << " contracts; the register read whole at open " << fixed(median(whole), 0, 1)
           << " ms; for comparison, SELECT * through the Qt driver: rows stepped only " << fixed(median(stepped), 0, 1)
           << " ms, every value read " << fixed(median(bare), 0, 1) << " ms" << Qt::endl;
+    if (server)
+        out() << "  the values taken straight from libpq's result (PgRows); through the Qt driver instead: the register "
+                 "read whole "
+              << fixed(median(viaDriverWhole), 0, 1) << " ms, every row arrived " << fixed(median(viaDriverAll), 0, 1)
+              << " ms" << Qt::endl;
     const QString base = QStringLiteral("bare SELECT * seporde");
     record(QStringLiteral("register: first rows on screen"), median(regFirst), median(bare), 16, base);
     record(QStringLiteral("register: every row arrived"), median(regAll), median(bare), 50, base);

@@ -1,5 +1,6 @@
 #include "database.h"
 #include "offthreadcalls.h"
+#include "pgrows.h"
 #include "sqlitecheckpoints.h"
 #include "statementwatchdog.h"
 
@@ -177,6 +178,7 @@ void Database::dropPrepared()
 void Database::dropConnection()
 {
     dropPrepared();
+    m_straight.clear();
     m_checkpoints.reset();
     m_lost = true;
     m_deadLevels += m_transactionDepth;
@@ -240,6 +242,66 @@ Status Database::exec(const QString &sql, const QVariantList &binds,
         && sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
         if (ensureConnected().ok())
             st = run(sql, binds, onRow, rowsAffected, &delivered);
+    }
+    return st;
+}
+
+Status Database::readStraight(const QString &sql, const QVariantList &binds,
+                              const std::function<void(const PgRows &)> &onResult, bool *ran)
+{
+    *ran = false;
+    if (!m_dialect || m_dialect->kind() != Dialect::Kind::PostgreSql || isWaiting() || !PgRows::enabled()
+        || !PgRows::sendable(binds))
+        return Status::success();
+    if (Status st = ensureConnected(); !st.ok()) {
+        *ran = true;
+        return st;
+    }
+    auto once = [&](bool *taken) {
+        *taken = PgRows::usable(m_libpq);
+        if (!*taken)
+            return Status::success();
+        // Prepared once per connection and text, as exec() does.
+        QByteArray name;
+        bool prepare = false;
+        if (auto it = m_straight.find(sql); it != m_straight.end()) {
+            name = it->second;
+        } else {
+            if (m_straight.size() >= kMaxStraight) {
+                for (const auto &[text, known] : m_straight)
+                    PgRows::forget(m_libpq, known);
+                m_straight.clear();
+            }
+            name = "deposit_read_" + QByteArray::number(++m_straightNames);
+            prepare = true;
+        }
+        PgRows rows(m_libpq, sql, binds, name, prepare);
+        bool cut = false;
+        const bool done = driverCall(Call::Read, [&rows] { return rows.run(); }, &cut);
+        if (cut)
+            return cutOff();
+        if (!done) {
+            // Prepared afresh next time, under a new name.
+            m_straight.erase(sql);
+            return statementFailed(rows.error());
+        }
+        if (prepare)
+            m_straight.emplace(sql, name);
+        onResult(rows);
+        return Status::success();
+    };
+    Status st = once(ran);
+    // As in exec(): a connection found gone, outside any transaction, is
+    // made again and the read asked once more.
+    if (*ran && !st.ok() && m_lost && !m_cut && m_transactionDepth == 0 && m_deadLevels == 0
+        && ensureConnected().ok()) {
+        bool again = false;
+        const Status second = once(&again);
+        if (!again) {
+            *ran = false;
+            return Status::success();
+        }
+        st = second;
     }
     return st;
 }

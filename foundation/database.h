@@ -23,6 +23,7 @@
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
 class OffThreadCalls;
+class PgRows;
 class SqliteCheckpoints;
 class StatementWatchdog;
 
@@ -66,6 +67,16 @@ public:
     // Runs one statement with bound values. `onRow` is called for each result row.
     Status exec(const QString &sql, const QVariantList &binds = {},
                 const std::function<void(const QSqlQuery &)> &onRow = {}, int *rowsAffected = nullptr);
+
+    // A SELECT on PostgreSQL read straight from libpq (PgRows), its whole
+    // result handed to `onResult`, with exec()'s time limit, waiting off the
+    // thread and handling of a lost connection (a read outside any
+    // transaction that found the connection gone is asked again once).
+    // *ran is false, and nothing was run, where this way cannot be taken
+    // (another engine, a value of another kind, the driver still busy on
+    // the connection): the caller then uses exec().
+    Status readStraight(const QString &sql, const QVariantList &binds,
+                        const std::function<void(const PgRows &)> &onResult, bool *ran);
 
     // A lost connection ends the open transaction: every level still open
     // answers commit() with the lost-connection failure and rollback() with
@@ -177,6 +188,10 @@ private:
     };
     std::unordered_map<QString, Prepared> m_prepared;
     static constexpr size_t kMaxPrepared = 256;
+    // The texts readStraight() has prepared on this connection, by name.
+    std::unordered_map<QString, QByteArray> m_straight;
+    int m_straightNames = 0;
+    static constexpr size_t kMaxStraight = 64;
 };
 
 // Rolls back unless commit() succeeded.

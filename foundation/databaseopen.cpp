@@ -248,6 +248,7 @@ void Database::applySessionSettings()
     QSqlDatabase db = handle();
     m_socket = StatementWatchdog::socketOf(db);
     m_libpq = StatementWatchdog::libpqOf(db);
+    m_straight.clear();
     applyTimeouts();
     if (m_lost)
         return;

@@ -2,7 +2,7 @@
 
 #include "database.h"
 
-#include <QLibrary>
+#include "libpqsymbol.h"
 
 namespace {
 
@@ -33,20 +33,15 @@ struct Libpq
 const Libpq &libpq()
 {
     static const Libpq functions = [] {
-#ifdef Q_OS_WIN
-        QLibrary lib(QStringLiteral("libpq"));
-#else
-        QLibrary lib(QStringLiteral("pq"), 5);
-#endif
         Libpq f;
-        f.exec = reinterpret_cast<decltype(f.exec)>(lib.resolve("PQexec"));
-        f.resultStatus = reinterpret_cast<decltype(f.resultStatus)>(lib.resolve("PQresultStatus"));
-        f.resultErrorMessage = reinterpret_cast<decltype(f.resultErrorMessage)>(lib.resolve("PQresultErrorMessage"));
-        f.clear = reinterpret_cast<decltype(f.clear)>(lib.resolve("PQclear"));
-        f.putCopyData = reinterpret_cast<decltype(f.putCopyData)>(lib.resolve("PQputCopyData"));
-        f.putCopyEnd = reinterpret_cast<decltype(f.putCopyEnd)>(lib.resolve("PQputCopyEnd"));
-        f.getResult = reinterpret_cast<decltype(f.getResult)>(lib.resolve("PQgetResult"));
-        f.errorMessage = reinterpret_cast<decltype(f.errorMessage)>(lib.resolve("PQerrorMessage"));
+        f.exec = reinterpret_cast<decltype(f.exec)>(libpqSymbol("PQexec"));
+        f.resultStatus = reinterpret_cast<decltype(f.resultStatus)>(libpqSymbol("PQresultStatus"));
+        f.resultErrorMessage = reinterpret_cast<decltype(f.resultErrorMessage)>(libpqSymbol("PQresultErrorMessage"));
+        f.clear = reinterpret_cast<decltype(f.clear)>(libpqSymbol("PQclear"));
+        f.putCopyData = reinterpret_cast<decltype(f.putCopyData)>(libpqSymbol("PQputCopyData"));
+        f.putCopyEnd = reinterpret_cast<decltype(f.putCopyEnd)>(libpqSymbol("PQputCopyEnd"));
+        f.getResult = reinterpret_cast<decltype(f.getResult)>(libpqSymbol("PQgetResult"));
+        f.errorMessage = reinterpret_cast<decltype(f.errorMessage)>(libpqSymbol("PQerrorMessage"));
         return f;
     }();
     return functions;

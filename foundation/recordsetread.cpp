@@ -1,10 +1,12 @@
 #include "recordset.h"
 
 #include "database.h"
+#include "pgrows.h"
 #include "sqliterows.h"
 
 #include <QSqlQuery>
 
+#include <charconv>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -172,6 +174,81 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
             return Status::failure(bad);
         *rows = std::move(read);
         return Status::success();
+    }
+    if (m_db.dialect().kind() == Dialect::Kind::PostgreSql) {
+        // Straight from libpq's result where every column is of a kind
+        // read here; any other goes through the driver.
+        QList<Row> read;
+        bool ran = false;
+        bool unusual = false;
+        TextPools own;
+        std::vector<TextPool> &texts = (pools ? *pools : own).columns;
+        texts.resize(size_t(n));
+        const Status st = m_db.readStraight(sql, binds, [&](const PgRows &r) {
+            if (r.columns() != n) {
+                unusual = true;
+                return;
+            }
+            for (int i = 0; i < n; ++i) {
+                const FieldType ft = m_def.fields[columns[i]].type;
+                const PgRows::Kind k = r.kind(i);
+                const bool known = k == PgRows::Kind::Text || k == PgRows::Kind::Integer || k == PgRows::Kind::Numeric
+                    ? ft != FieldType::DateTime && ft != FieldType::Blob
+                    : (k == PgRows::Kind::Timestamp && ft == FieldType::DateTime)
+                        || (k == PgRows::Kind::Bytes && ft == FieldType::Blob);
+                if (!known) {
+                    unusual = true;
+                    return;
+                }
+            }
+            read.reserve(r.rows());
+            for (int at = 0; at < r.rows(); ++at) {
+                Row row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i) {
+                    if (r.isNull(at, i)) {
+                        row.append(QVariant());
+                        continue;
+                    }
+                    const FieldType ft = m_def.fields[columns[i]].type;
+                    const PgRows::Kind k = r.kind(i);
+                    const std::string_view text = r.text(at, i);
+                    if (k == PgRows::Kind::Text && ft == FieldType::Text) {
+                        row.append(QVariant(texts[size_t(i)].intern(text)));
+                        continue;
+                    }
+                    if (k == PgRows::Kind::Bytes) {
+                        row.append(QVariant(r.bytes(at, i)));
+                        continue;
+                    }
+                    qint64 number = 0;
+                    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+                    const bool whole = error == std::errc() && end == text.data() + text.size();
+                    if (whole && ft == FieldType::Decimal) {
+                        row.append(QVariant(qlonglong(number)));
+                    } else if (whole && (ft == FieldType::Key || ft == FieldType::Integer)
+                               && number >= std::numeric_limits<int>::min()
+                               && number <= std::numeric_limits<int>::max()) {
+                        row.append(QVariant(int(number)));
+                    } else {
+                        // The rest as the driver gives them to toStored():
+                        // text, and numbers in high precision as text.
+                        row.append(convert(columns[i],
+                                           QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())))));
+                    }
+                }
+                read.append(std::move(row));
+            }
+        }, &ran);
+        if (ran && !unusual) {
+            if (!st.ok())
+                return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
+            if (!bad.isEmpty())
+                return Status::failure(bad);
+            *rows = std::move(read);
+            return Status::success();
+        }
+        bad.clear();
     }
     QList<Row> read;
     Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {

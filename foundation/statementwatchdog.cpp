@@ -1,5 +1,7 @@
 #include "statementwatchdog.h"
 
+#include "libpqsymbol.h"
+
 #include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -41,21 +43,6 @@ StatementWatchdog::~StatementWatchdog()
     m_thread.join();
 }
 
-namespace {
-
-// From libpq, which the driver has loaded already; the program itself does not link it.
-QFunctionPointer resolveLibpq(const char *symbol)
-{
-#ifdef Q_OS_WIN
-    QLibrary lib(QStringLiteral("libpq"));
-#else
-    QLibrary lib(QStringLiteral("pq"), 5);
-#endif
-    return lib.resolve(symbol);
-}
-
-} // namespace
-
 void *StatementWatchdog::libpqOf(const QSqlDatabase &db)
 {
     if (!db.driver())
@@ -71,7 +58,7 @@ void *StatementWatchdog::libpqOf(const QSqlDatabase &db)
 qintptr StatementWatchdog::socketOf(const QSqlDatabase &db)
 {
     using SocketOf = int (*)(const void *);
-    static const auto pqSocket = reinterpret_cast<SocketOf>(resolveLibpq("PQsocket"));
+    static const auto pqSocket = reinterpret_cast<SocketOf>(libpqSymbol("PQsocket"));
     const void *conn = libpqOf(db);
     return conn && pqSocket ? pqSocket(conn) : -1;
 }
@@ -80,8 +67,8 @@ bool StatementWatchdog::resultWouldWait(void *libpq)
 {
     using IsBusy = int (*)(void *);
     using ConsumeInput = int (*)(void *);
-    static const auto isBusy = reinterpret_cast<IsBusy>(resolveLibpq("PQisBusy"));
-    static const auto consumeInput = reinterpret_cast<ConsumeInput>(resolveLibpq("PQconsumeInput"));
+    static const auto isBusy = reinterpret_cast<IsBusy>(libpqSymbol("PQisBusy"));
+    static const auto consumeInput = reinterpret_cast<ConsumeInput>(libpqSymbol("PQconsumeInput"));
     if (!libpq || !isBusy || !consumeInput)
         return true;
     if (!isBusy(libpq))

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+
+#include <string_view>
+#include <vector>
+
+// The whole result of a SELECT read straight from libpq on the connection
+// Qt's PostgreSQL driver opened, in libpq's text form. The driver hands
+// over each row as a result of its own and each value as a variant made
+// anew; a large snapshot is read several times faster from one result.
+// Only for the program's own SELECT texts with '?' marks (none inside
+// quoted text or names) and values of the kinds sendable() accepts.
+// Database::readStraight() runs it with the driver's time limit, waiting
+// and handling of a lost connection.
+class PgRows
+{
+public:
+    // What a column holds, from its type on the server.
+    enum class Kind { Text, Integer, Numeric, Timestamp, Bytes, Other };
+
+    // Whether a statement can go this way: the functions found in the
+    // driver's libpq, no command of the driver still running on `conn`, and
+    // every value of a kind sent as text here (null, integers, text).
+    static bool usable(void *conn);
+    static bool sendable(const QVariantList &binds);
+    // Off, every record set reads through the driver (tests compare the two).
+    static void setEnabled(bool on);
+    static bool enabled();
+
+    // With a `name`, the statement is run as the connection's prepared
+    // statement of that name, prepared first when `prepare` says so: a text
+    // run again and again (the parts of arriving rows) is planned once.
+    PgRows(void *conn, const QString &sql, const QVariantList &binds, const QByteArray &name = {},
+           bool prepare = false);
+    ~PgRows();
+    PgRows(const PgRows &) = delete;
+    PgRows &operator=(const PgRows &) = delete;
+
+    // Sends the statement and waits for its whole result; false when it
+    // failed (error() says why) or its marks do not match its values.
+    bool run();
+    // The failure as the driver would report it: the server's text, its
+    // SQLSTATE, and a connection error when the connection broke.
+    const QSqlError &error() const { return m_error; }
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    Kind kind(int column) const { return m_kinds[size_t(column)]; }
+    bool isNull(int row, int column) const;
+    // The value's text, valid while this object lives.
+    std::string_view text(int row, int column) const;
+    // A bytea value's bytes.
+    QByteArray bytes(int row, int column) const;
+
+    // The text with its '?' marks numbered $1, $2, ... as libpq wants them;
+    // empty when the marks are not `count`.
+    static QByteArray numbered(const QString &sql, int count);
+    // Removes the connection's prepared statement of that name.
+    static void forget(void *conn, const QByteArray &name);
+
+private:
+    void *m_conn;
+    QByteArray m_sql;
+    QByteArray m_name;
+    bool m_prepare;
+    std::vector<QByteArray> m_values;
+    std::vector<char> m_null;
+    void *m_result = nullptr;
+    int m_rows = 0;
+    int m_columns = 0;
+    std::vector<Kind> m_kinds;
+    QSqlError m_error;
+};
