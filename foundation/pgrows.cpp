@@ -3,6 +3,7 @@
 #include "libpqsymbol.h"
 
 #include <atomic>
+#include <type_traits>
 
 namespace {
 
@@ -39,9 +40,9 @@ struct Libpq
 
     bool complete() const
     {
-        return execParams && prepare && execPrepared && exec && resultStatus && resultErrorMessage && resultErrorField && clear && ntuples && nfields
-            && ftype && getvalue && getlength && getisnull && status && transactionStatus && errorMessage
-            && unescapeBytea && freemem;
+        return execParams && prepare && execPrepared && exec && resultStatus && resultErrorMessage
+            && resultErrorField && clear && ntuples && nfields && ftype && getvalue && getlength && getisnull
+            && status && transactionStatus && errorMessage && unescapeBytea && freemem;
     }
 };
 
@@ -49,7 +50,9 @@ const Libpq &libpq()
 {
     static const Libpq functions = [] {
         Libpq f;
-        auto get = [](auto &fn, const char *name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(libpqSymbol(name)); };
+        auto get = [](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::decay_t<decltype(fn)>>(libpqSymbol(name));
+        };
         get(f.execParams, "PQexecParams");
         get(f.prepare, "PQprepare");
         get(f.execPrepared, "PQexecPrepared");
