@@ -257,10 +257,10 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
         *ran = true;
         return st;
     }
-    auto once = [&](bool *taken) {
-        *taken = PgRows::usable(m_libpq);
-        if (!*taken)
-            return Status::success();
+    if (!PgRows::usable(m_libpq))
+        return Status::success();
+    *ran = true;
+    auto once = [&] {
         // Prepared once per connection and text, as exec() does.
         QByteArray name;
         bool prepare = false;
@@ -290,18 +290,15 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
         onResult(rows);
         return Status::success();
     };
-    Status st = once(ran);
+    Status st = once();
     // As in exec(): a connection found gone, outside any transaction, is
     // made again and the read asked once more.
-    if (*ran && !st.ok() && m_lost && !m_cut && m_transactionDepth == 0 && m_deadLevels == 0
-        && ensureConnected().ok()) {
-        bool again = false;
-        const Status second = once(&again);
-        if (!again) {
+    if (!st.ok() && m_lost && !m_cut && m_transactionDepth == 0 && m_deadLevels == 0 && ensureConnected().ok()) {
+        if (!PgRows::usable(m_libpq)) {
             *ran = false;
             return Status::success();
         }
-        st = second;
+        st = once();
     }
     return st;
 }

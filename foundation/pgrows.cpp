@@ -103,7 +103,7 @@ PgRows::Kind kindOf(unsigned oid)
 
 bool PgRows::usable(void *conn)
 {
-    return conn && straight.load() && libpq().complete() && libpq().status(conn) != kConnectionBad
+    return conn && libpq().complete() && libpq().status(conn) != kConnectionBad
         && libpq().transactionStatus(conn) != kTransActive;
 }
 
@@ -166,8 +166,11 @@ QByteArray PgRows::numbered(const QString &sql, int count)
 }
 
 PgRows::PgRows(void *conn, const QString &sql, const QVariantList &binds, const QByteArray &name, bool prepare)
-    : m_conn(conn), m_sql(numbered(sql, int(binds.size()))), m_name(name), m_prepare(prepare)
+    : m_conn(conn), m_name(name), m_prepare(prepare)
 {
+    // A statement prepared before needs only its name and values.
+    if (m_name.isEmpty() || m_prepare)
+        m_sql = numbered(sql, int(binds.size()));
     m_values.reserve(size_t(binds.size()));
     m_null.reserve(size_t(binds.size()));
     for (const QVariant &v : binds) {
@@ -186,7 +189,7 @@ PgRows::~PgRows()
 
 bool PgRows::run()
 {
-    if (m_sql.isEmpty()) {
+    if (m_sql.isEmpty() && (m_name.isEmpty() || m_prepare)) {
         m_error = QSqlError(QStringLiteral("QPSQL: Unable to create query"),
                             QStringLiteral("the statement's marks do not match its values"),
                             QSqlError::StatementError);
@@ -253,8 +256,7 @@ QByteArray PgRows::bytes(int row, int column) const
 
 void PgRows::forget(void *conn, const QByteArray &name)
 {
-    if (!conn || !libpq().complete() || libpq().status(conn) == kConnectionBad
-        || libpq().transactionStatus(conn) == kTransActive)
+    if (!usable(conn))
         return;
     QByteArray statement("DEALLOCATE ");
     statement += name;

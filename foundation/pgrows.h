@@ -27,7 +27,8 @@ public:
     // every value of a kind sent as text here (null, integers, text).
     static bool usable(void *conn);
     static bool sendable(const QVariantList &binds);
-    // Off, every record set reads through the driver (tests compare the two).
+    // Off, Database::readStraight() runs nothing and every record set reads
+    // through the driver (tests and benchmarks compare the two).
     static void setEnabled(bool on);
     static bool enabled();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Reading a snapshot: the rows of the result into memory, holding only the
@@ -121,6 +122,24 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
             columns << c;
     }
     const int n = int(columns.size());
+    std::vector<FieldType> types;
+    types.reserve(size_t(n));
+    for (int c : std::as_const(columns))
+        types.push_back(m_def.fields[c].type);
+    // Repeated texts (kinds, dates, company names) share one string.
+    TextPools own;
+    std::vector<TextPool> &texts = (pools ? *pools : own).columns;
+    texts.resize(size_t(n));
+    // The rows read, or why not: the engine's failure first, then a value
+    // no field could hold.
+    auto finish = [&](const Status &st, QList<Row> &read) {
+        if (!st.ok())
+            return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
+        if (!bad.isEmpty())
+            return Status::failure(bad);
+        *rows = std::move(read);
+        return Status::success();
+    };
     auto convert = [&](int c, const QVariant &raw) {
         bool ok = true;
         QVariant v = raw.isNull() ? QVariant() : toStored(m_def.fields[c], raw, &ok);
@@ -135,16 +154,12 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
         // the driver's value list; anything unusual takes the common path.
         SqliteRows q(handle, sql, binds);
         QList<Row> read;
-        // Repeated texts (kinds, dates, company names) share one string.
-        TextPools own;
-        std::vector<TextPool> &texts = (pools ? *pools : own).columns;
-        texts.resize(size_t(n));
         while (q.next()) {
             Row row;
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 const SqliteRows::Type t = q.type(i);
-                const FieldType ft = m_def.fields[columns[i]].type;
+                const FieldType ft = types[size_t(i)];
                 if (t == SqliteRows::Type::Null) {
                     row.append(QVariant());
                 } else if (t == SqliteRows::Type::Text && ft == FieldType::Text) {
@@ -168,12 +183,7 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                 break;
             }
         }
-        if (!q.status().ok())
-            return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, q.status().message()));
-        if (!bad.isEmpty())
-            return Status::failure(bad);
-        *rows = std::move(read);
-        return Status::success();
+        return finish(q.status(), read);
     }
     if (m_db.dialect().kind() == Dialect::Kind::PostgreSql) {
         // Straight from libpq's result where every column is of a kind
@@ -181,16 +191,13 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
         QList<Row> read;
         bool ran = false;
         bool unusual = false;
-        TextPools own;
-        std::vector<TextPool> &texts = (pools ? *pools : own).columns;
-        texts.resize(size_t(n));
         const Status st = m_db.readStraight(sql, binds, [&](const PgRows &r) {
             if (r.columns() != n) {
                 unusual = true;
                 return;
             }
             for (int i = 0; i < n; ++i) {
-                const FieldType ft = m_def.fields[columns[i]].type;
+                const FieldType ft = types[size_t(i)];
                 const PgRows::Kind k = r.kind(i);
                 const bool known = k == PgRows::Kind::Text || k == PgRows::Kind::Integer || k == PgRows::Kind::Numeric
                     ? ft != FieldType::DateTime && ft != FieldType::Blob
@@ -210,7 +217,7 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                         row.append(QVariant());
                         continue;
                     }
-                    const FieldType ft = m_def.fields[columns[i]].type;
+                    const FieldType ft = types[size_t(i)];
                     const PgRows::Kind k = r.kind(i);
                     const std::string_view text = r.text(at, i);
                     if (k == PgRows::Kind::Text && ft == FieldType::Text) {
@@ -240,28 +247,17 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                 read.append(std::move(row));
             }
         }, &ran);
-        if (ran && !unusual) {
-            if (!st.ok())
-                return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
-            if (!bad.isEmpty())
-                return Status::failure(bad);
-            *rows = std::move(read);
-            return Status::success();
-        }
+        if (ran && !unusual)
+            return finish(st, read);
         bad.clear();
     }
     QList<Row> read;
-    Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
+    const Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
         Row row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row.append(convert(columns[i], q.value(i)));
         read.append(std::move(row));
     });
-    if (!st.ok())
-        return Status::failure(QStringLiteral("خواندن جدول «%1»: %2").arg(table, st.message()));
-    if (!bad.isEmpty())
-        return Status::failure(bad);
-    *rows = std::move(read);
-    return Status::success();
+    return finish(st, read);
 }
