@@ -16,11 +16,6 @@ Database::~Database()
     close();
 }
 
-QSqlDatabase Database::handle() const
-{
-    return m_name.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_name, false);
-}
-
 bool Database::isOpen() const
 {
     return !m_name.isEmpty() && (m_lost || handle().isOpen());
@@ -459,9 +454,7 @@ Status Database::commit()
         const QSqlError error = db.lastError();
         if (isConnectionLost(error))
             return markLost(error);
-        driverCall(Call::Rollback, [&] { return db.rollback(); }, &cut);
-        if (cut)
-            (void)cutOff();
+        endTransaction();
         return isTimeout(error) ? Status::failure(timeoutMessage() + u'\n' + errorText(error))
                                 : Status::failure(errorText(error));
     }
@@ -481,10 +474,23 @@ void Database::rollback()
     if (m_transactionDepth <= 0)
         return;
     m_transactionDepth = 0;
+    endTransaction();
+}
+
+void Database::endTransaction()
+{
+    QSqlDatabase db = handle();
     bool cut = false;
-    driverCall(Call::Rollback, [this] { return handle().rollback(); }, &cut);
-    if (cut)
+    const bool ended = driverCall(Call::Rollback, [&db] { return db.rollback(); }, &cut);
+    if (cut) {
         (void)cutOff();
+        return;
+    }
+    if (!ended && !m_lost) {
+        // The server kept the transaction (or its state is unknown): it
+        // goes with the connection, and the next statement connects again.
+        dropConnection();
+    }
 }
 
 QStringList Database::missingTables()
@@ -512,8 +518,9 @@ Status Database::missingTables(QStringList *missing)
         return Status::failure(QStringLiteral("پايگاه داده «%1» خوانده نمي شود: %2").arg(describe(), st.message()));
     QStringList present;
     bool cut = false;
+    const QSqlDatabase db = handle();
     driverCall(Call::Catalogue, [&] {
-        present = handle().tables(QSql::Tables);
+        present = db.tables(QSql::Tables);
         return true;
     }, &cut);
     if (cut)

@@ -60,7 +60,11 @@ public:
     // libpq's connection of an open PostgreSQL connection (nullptr for other
     // engines), for what Qt's driver cannot do: PgCopyIn.
     void *libpqConnection() const { return m_libpq; }
-    QSqlDatabase handle() const;
+    // The driver's connection. Kept from open() to close(), so that a call
+    // run on the wait thread (see setOffThreadCalls) reaches the same
+    // connection: Qt's lookup by name refuses every thread but the one that
+    // opened it and would hand such a call a connection that is not open.
+    QSqlDatabase handle() const { return m_handle; }
     // Where the database lives, for messages: a file or a server, never a password.
     QString describe() const;
 
@@ -151,6 +155,10 @@ private:
     // answered with the time-limit message.
     Status cutOff(const QString &why = QString());
     void dropConnection();
+    // Ends the open transaction on the server: ROLLBACK, or, where that
+    // cannot be sent or is refused, the connection closed (the server then
+    // ends the transaction itself), so that no transaction stays open.
+    void endTransaction();
     // Reconnects a lost connection when no transaction of it is still open.
     Status ensureConnected();
     Status markLost(const QSqlError &error);
@@ -162,6 +170,7 @@ private:
     ConnectionString m_connection;
     std::unique_ptr<Dialect> m_dialect;
     QString m_name;
+    QSqlDatabase m_handle;
     int m_transactionDepth = 0;
     bool m_lost = false;
     // Transaction levels begun on the lost connection and not yet closed.

@@ -109,7 +109,8 @@ Status Database::open(OpenMode mode)
         return Status::failure(QStringLiteral("راه انداز پايگاه داده %1 نصب نشده است").arg(driver));
 
     m_name = nextConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
+    m_handle = QSqlDatabase::addDatabase(driver, m_name);
+    QSqlDatabase db = m_handle;
 
     if (m_dialect->kind() == Dialect::Kind::Sqlite && driver == u"QSQLITE") {
         const QString file = m_connection.value(QStringLiteral("Data Source"));
@@ -278,11 +279,9 @@ void Database::close()
     m_checkpoints.reset();
     if (m_name.isEmpty())
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_handle.isOpen())
+        m_handle.close();
+    m_handle = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_transactionDepth = 0;

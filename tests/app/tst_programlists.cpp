@@ -1,4 +1,5 @@
 #include "audit.h"
+#include "changedelsewhere.h"
 #include "codelist.h"
 #include "commandbar.h"
 #include "companylist.h"
@@ -8,6 +9,7 @@
 #include "deposittypelist.h"
 #include "listscreen.h"
 #include "mainwindow.h"
+#include "messagedraft.h"
 #include "organisationprofile.h"
 #include "profilescreen.h"
 #include "programscreensfixture.h"
@@ -207,6 +209,88 @@ private Q_SLOTS:
         QCOMPARE(program->messages().shown[0].text, message);
         QCOMPARE(query(program->db(), QStringLiteral("SELECT cod_sherkat, onvan_sherkat FROM sherkat ORDER BY \"ID\"")), before);
         QVERIFY(program->screens().main()->isVisible());
+    }
+
+    // A save refused because another workstation changed the name meanwhile
+    // leaves nothing open on the database (the program's own wait handling
+    // on): the next save and a message of the same workstation are stored,
+    // seen by another connection at once and after the program's connection
+    // has closed.
+    void refusedSaveEndsItsTransaction_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(qPrintable(engine)) << engine;
+    }
+
+    void refusedSaveEndsItsTransaction()
+    {
+        QFETCH(QString, engine);
+        auto program = started(engine, kManager);
+        QVERIFY2(program, qPrintable(m_why));
+        Database &db = program->db(); // the other workstation
+        db.setStatementTimeout(2);
+        const QString titleOf = QStringLiteral("SELECT onvan_sherkat FROM sherkat WHERE cod_sherkat = ?");
+        QString first;
+        QString second;
+        const bool ran = runIn<ListScreen>(program->menuButton(Shell::Command::Companies), [&](ListScreen &s) {
+            first = s.codeBox()->text();
+            ProgramDriver::key(s.grid(), Qt::Key_F6);
+            QCOMPARE(s.list().mode(), CodeList::Mode::Edit);
+            ProgramDriver::key(s.codeBox(), Qt::Key_Return);
+            selectAll(s.titleBox());
+            ProgramDriver::type(s.titleBox(), QStringLiteral("نام اين ايستگاه"));
+            QVERIFY(db.exec(QStringLiteral("UPDATE sherkat SET onvan_sherkat = ? WHERE cod_sherkat = ?"),
+                            {QStringLiteral("نام ايستگاه ديگر"), first.toInt()})
+                        .ok());
+            ProgramDriver::key(s.titleBox(), Qt::Key_F2);
+            QCOMPARE(program->messages().shown.size(), 1);
+            QVERIFY2(program->messages().shown[0].text.startsWith(ChangedElsewhere::kMessage),
+                     qPrintable(program->messages().shown[0].text));
+            QTRY_VERIFY(!s.saveProgress()->isVisible());
+
+            // Nothing of the refused save is held open.
+            if (engine == u"postgresql") {
+                QCOMPARE(query(db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                  "AND state LIKE 'idle in transaction%'")),
+                         QStringList{QStringLiteral("0")});
+            } else {
+                const Status written = db.exec(QStringLiteral("INSERT INTO sherkat (cod_sherkat, onvan_sherkat) VALUES (?, ?)"),
+                                               {9901, QStringLiteral("دماوند")});
+                QVERIFY2(written.ok(), qPrintable(written.message()));
+            }
+            QCOMPARE(query(db, titleOf, {first.toInt()}), QStringList{QStringLiteral("نام ايستگاه ديگر")});
+
+            // The next save, on another company.
+            if (s.list().mode() != CodeList::Mode::Browse)
+                ProgramDriver::key(s.grid(), Qt::Key_Escape);
+            QCOMPARE(s.list().mode(), CodeList::Mode::Browse);
+            s.activateWindow();
+            ProgramDriver::key(s.grid(), Qt::Key_End, Qt::ControlModifier);
+            second = s.codeBox()->text();
+            QVERIFY(second != first);
+            ProgramDriver::key(s.grid(), Qt::Key_F6);
+            ProgramDriver::key(s.codeBox(), Qt::Key_Return);
+            selectAll(s.titleBox());
+            ProgramDriver::type(s.titleBox(), QStringLiteral("ذخيره پس از رد"));
+            ProgramDriver::key(s.titleBox(), Qt::Key_F2);
+            QCOMPARE(s.list().mode(), CodeList::Mode::Browse);
+            QTRY_VERIFY(!s.saveProgress()->isVisible());
+        });
+        QVERIFY(ran);
+        if (QTest::currentTestFailed())
+            return;
+        MessageDraft draft(program->ws());
+        QVERIFY(draft.open().ok());
+        QVERIFY(draft.setText(QStringLiteral("پيام پس از رد")).ok());
+        const Status sent = draft.send();
+        QVERIFY2(sent.ok(), qPrintable(sent.message()));
+        const QString messages = QStringLiteral("SELECT COUNT(*) FROM \"Message\" WHERE \"text\" = ?");
+        QCOMPARE(query(db, titleOf, {second.toInt()}), QStringList{QStringLiteral("ذخيره پس از رد")});
+        QCOMPARE(query(db, messages, {QStringLiteral("پيام پس از رد")}), QStringList{QStringLiteral("1")});
+        program->ws().db().close();
+        QCOMPARE(query(db, titleOf, {second.toInt()}), QStringList{QStringLiteral("ذخيره پس از رد")});
+        QCOMPARE(query(db, messages, {QStringLiteral("پيام پس از رد")}), QStringList{QStringLiteral("1")});
     }
 
     // ---- Pick dialogs and the two status reports --------------------------------------------
