@@ -74,7 +74,9 @@ public:
     // most a span of keys twice what that many rows have taken so far, so
     // that a long stretch of rows the read condition leaves out is crossed
     // in several parts. A failure leaves the rows read so far and ends the
-    // arrival. `until`: where rows are stepped one by one (SQLite), the part
+    // arrival, except while the connection waits for another call
+    // (isDatabaseWaiting()): that is refused with the busy message and the
+    // arrival goes on at the next call. `until`: where rows are stepped one by one (SQLite), the part
     // ends early once it has run out, so that a part of rows spread far over
     // the file does not hold up the window; the next part goes on from there.
     // The arrival ends at the highest key there was at open(): a row another
@@ -82,6 +84,9 @@ public:
     // be of one read whole.
     Status readMore(int rows, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     Status readRest() { return readMore(0); }
+    // The connection is waiting for another call (see Database::isWaiting):
+    // work that reads now is refused with the busy message.
+    bool isDatabaseWaiting() const;
     // Reads the rows again: keeps the filter text, drops the chosen order.
     Status refresh();
 

@@ -66,10 +66,19 @@ void RecordSet::reserveForRest()
         it.value().reserve(expected);
 }
 
+bool RecordSet::isDatabaseWaiting() const
+{
+    return m_db.isWaiting();
+}
+
 Status RecordSet::readMore(int rows, QDeadlineTimer until)
 {
     if (!m_arriving)
         return Status::success();
+    // Asked from a timer while another call waits: nothing is read and the
+    // arrival stays open for the next part.
+    if (isDatabaseWaiting())
+        return Status::failure(Database::busyMessage());
     // A part ends at `rows` rows, at its time, or at a span of keys twice
     // what that many rows have taken so far, whichever comes first: where
     // the rows read are few among many others (the tail of a table whose

@@ -39,6 +39,14 @@ void RowArrival::readPart()
     }
     if (held)
         return;
+    // The window waits for the database on another call and runs this
+    // timer meanwhile: the part is read once that call has ended, at a
+    // slower pace until then so that the wait does not spin.
+    if (m_rows->isDatabaseWaiting()) {
+        m_timer.setInterval(kWaitingRetryMs);
+        return;
+    }
+    m_timer.setInterval(0);
     const int before = m_rows->totalCount();
     QElapsedTimer took;
     took.start();

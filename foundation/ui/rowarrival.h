@@ -17,6 +17,8 @@ public:
     static constexpr int kPartMs = 4;
     // What a screen reads before it shows: more than a grid's screenful.
     static constexpr int kFirstRows = 200;
+    // How often a part is asked for again while the database waits on another call.
+    static constexpr int kWaitingRetryMs = 20;
 
     explicit RowArrival(QObject *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "database.h"
 #include "frozenserver.h"
+#include "recordset.h"
+#include "rowarrival.h"
 #include "testdatabase.h"
 #include "waitbox.h"
 
@@ -195,6 +197,69 @@ private Q_SLOTS:
         QVERIFY2(read.ok(), qPrintable(read.message()));
         QCOMPARE(rows, 1);
         QVERIFY(db.exec(insert, {QStringLiteral("پس از انتظار")}).ok());
+    }
+
+    void rowsArrivingDuringAWaitAllArrive_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(qPrintable(engine)) << engine;
+    }
+
+    // A grid's rows arriving in parts while the window waits for a lock on
+    // another call: the parts the timer asks for meanwhile wait for the call
+    // to end, and every row arrives afterwards, none refused.
+    void rowsArrivingDuringAWaitAllArrive()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        auto data = TestDatabase::create(engine, &why);
+        QVERIFY2(data, qPrintable(why));
+        Database &db = data->db();
+        const QString insert = QStringLiteral("INSERT INTO sherkat (cod_sherkat, onvan_sherkat) VALUES (?, ?)");
+        {
+            Transaction tx(db);
+            for (int i = 1; i <= 3000; ++i)
+                QVERIFY(db.exec(insert, {i, QStringLiteral("شركت %1").arg(i)}).ok());
+            QVERIFY(tx.commit().ok());
+        }
+        auto other = data->connectAgain();
+        QVERIFY(other);
+        WaitBox box;
+        box.serve(db);
+
+        RecordSet companies(db, QStringLiteral("sherkat"));
+        companies.setFirstRows(5);
+        QVERIFY(companies.open().ok());
+        QVERIFY(!companies.isComplete());
+        RowArrival arrival;
+        QStringList failures;
+        connect(&arrival, &RowArrival::failed, this, [&](const QString &message) { failures << message; });
+        arrival.follow(companies);
+
+        // Another workstation holds the table for a while; this one's write waits for it.
+        QVERIFY(other->begin().ok());
+        const QString lock = engine == u"sqlite" ? QStringLiteral("DELETE FROM sherkat WHERE cod_sherkat = 1")
+                                                 : QStringLiteral("LOCK TABLE sherkat IN ACCESS EXCLUSIVE MODE");
+        QVERIFY(other->exec(lock).ok());
+        int ticksWaiting = 0;
+        QTimer release;
+        release.setSingleShot(true);
+        connect(&release, &QTimer::timeout, this, [&] { other->rollback(); });
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] { ticksWaiting += db.isWaiting() ? 1 : 0; });
+        release.start(800);
+        watch.start();
+        const Status written = db.exec(insert, {3001, QStringLiteral("پس از انتظار")});
+        watch.stop();
+        QVERIFY2(written.ok(), qPrintable(written.message()));
+        QVERIFY2(ticksWaiting >= 5, qPrintable(QString::number(ticksWaiting)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(companies.isComplete(), 10000);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'|')));
+        // The snapshot's rows, all of them (the row written after it opened is not one).
+        QCOMPARE(companies.totalCount(), 3000);
     }
 };
 
