@@ -9,6 +9,8 @@
 #include "registertexts.h"
 #include "workstation.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kTable = QStringLiteral("riz_seporde");
@@ -82,6 +84,31 @@ DepositLines::DepositLines(Workstation &workstation) : m_ws(workstation), m_view
                         {QStringLiteral("onvan_sherkat"), RegisterTexts::kCompanyColumn},
                         {QStringLiteral("t_gharardad"), RegisterTexts::kContractDateColumn},
                         {QStringLiteral("noe_seporde"), RegisterTexts::kBudgetKindColumn}});
+    // A line is stored only with its contract's total of its kind, as the
+    // database holds it with every workstation's lines, still within the
+    // amounts' digits: the sum is read inside the save's transaction, after
+    // the line is written, and a sum past the limit fails the save.
+    m_view.setAfterWrite([this](int, const QStringList &, QHash<QString, QVariant> *) { return checkStoredTotal(); });
+}
+
+Status DepositLines::checkStoredTotal()
+{
+    Database &db = m_ws.db();
+    const Dialect &d = db.dialect();
+    const QString sql = QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                            .arg(d.quote(amountField()), d.quote(kTable), d.quote(QStringLiteral("gharardad")),
+                                 d.quote(QStringLiteral("onvan_sherkat")), d.quote(QStringLiteral("sep_est")));
+    QVariant sum;
+    const Status read = db.exec(sql, {m_key.contract, m_key.company, LineKinds::code(m_kind)},
+                                [&](const QSqlQuery &q) { sum = q.value(0); });
+    const QString tooLarge = kTotalTooLarge.arg(amountCaption()).arg(EntryValues::kMaxDigits);
+    // SQLite's SUM of whole numbers fails past 64 bits: past the limit too.
+    if (!read.ok())
+        return read.message().contains(QLatin1String("overflow"), Qt::CaseInsensitive) ? Status::failure(tooLarge) : read;
+    const std::optional<qint64> total = Amount::fromVariant(sum);
+    if (!total || *total > kLargestAmount || *total < -kLargestAmount)
+        return Status::failure(tooLarge);
+    return Status::success();
 }
 
 Status DepositLines::open(LineKind kind, const ContractKey &key, TotalWriter writeTotal)
@@ -226,7 +253,7 @@ Status DepositLines::store(const LineEntry &entry, SaveResult *r)
     QVariant creditYear;
     const QString year = EntryValues::widenYear(entry.creditYear, todayYear());
     const Status checks[] = {
-        EntryValues::checkDate(entry.date, kDateCaption),
+        EntryValues::checkDate(entry.date, kDateCaption, m_view.value(kDate).toString()),
         EntryValues::checkWidth(entry.kind, widthOf(kKind), kKindCaption),
         EntryValues::readNumber(entry.amount, amountCaption(), &amount),
         EntryValues::readNumber(entry.creditNumber, kCreditNumberCaption, &creditNumber),

@@ -108,6 +108,8 @@ public:
 private:
     Status store(const LineEntry &entry, SaveResult *r);
     Status fillKey();
+    // Run inside a line's save: its contract's stored total of this kind within the limit.
+    Status checkStoredTotal();
     bool locate(const QVariant &id);
 
     Workstation &m_ws;

@@ -23,15 +23,20 @@ constexpr int kDateLength = 10;
 Status readNumber(const QString &typed, const QString &caption, QVariant *out);
 
 // The credit-entry year: a two-digit year is widened to the four-digit
-// year nearest to today's Jalali year ("93" -> "1393", "05" -> "1405");
-// other texts are returned as they are.
+// year nearest to today's Jalali year ("93" -> "1393", "05" -> "1405"),
+// but never past next year ("10" in 1405 -> "1310"); other texts are
+// returned as they are.
 QString widenYear(const QString &typed, int todayJalaliYear);
 
 // A text for a column `width` characters wide.
 Status checkWidth(const QString &text, int width, const QString &caption);
 
-// A date box's text: at most ten characters; the form is not checked
-// otherwise (1393/2/5 is kept as typed).
-Status checkDate(const QString &text, const QString &caption);
+// A date box's text: at most ten characters, empty or year/month/day in
+// digits (ASCII, Persian or Arabic-Indic) with a month from 1 to 12 and a
+// day within that month of the Jalali calendar (1393/2/5 is kept as typed;
+// 1405/13/01 and 1405/07/31 are refused, with a message naming the box).
+// `stored`: what the row holds now; the same text again is only held to
+// the length, so that a line stored before keeps saving as it is.
+Status checkDate(const QString &text, const QString &caption, const QString &stored = QString());
 
 } // namespace EntryValues

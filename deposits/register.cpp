@@ -65,6 +65,10 @@ QString Register::captionOf(const QString &field)
     return field;
 }
 
+namespace {
+constexpr qint64 kLargestTotal = Q_INT64_C(999999999999999999);
+} // namespace
+
 Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(workstation.db(), kTable)
 {
     // What the register shows and edits; the stamp columns (user_sabt,
@@ -95,21 +99,42 @@ Status Register::storeTotals(int id, const QStringList &changed, QHash<QString, 
     const Dialect &d = m_ws.db().dialect();
     const ContractKey key = currentKey();
     QStringList sets;
+    QStringList sums;
+    QStringList captions;
     QStringList totals;
     QVariantList binds;
     for (LineKind kind : {LineKind::Deposit, LineKind::Refund}) {
         const QString total = LineKinds::totalField(kind);
         if (!changed.contains(total))
             continue;
-        sets << QStringLiteral("%1 = (SELECT COALESCE(SUM(%2), 0) FROM %3 WHERE %4 = ? AND %5 = ? AND %6 = ?)")
-                    .arg(d.quote(total), d.quote(LineKinds::amountField(kind)), d.quote(QStringLiteral("riz_seporde")),
-                         d.quote(QStringLiteral("gharardad")), d.quote(QStringLiteral("onvan_sherkat")),
-                         d.quote(QStringLiteral("sep_est")));
+        const QString sum = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?)")
+                                .arg(d.quote(LineKinds::amountField(kind)), d.quote(QStringLiteral("riz_seporde")),
+                                     d.quote(QStringLiteral("gharardad")), d.quote(QStringLiteral("onvan_sherkat")),
+                                     d.quote(QStringLiteral("sep_est")));
+        sums << sum;
+        sets << d.quote(total) + QStringLiteral(" = ") + sum;
+        captions << (kind == LineKind::Deposit ? RegisterTexts::kDepositTotalColumn : RegisterTexts::kRefundTotalColumn);
         binds << key.contract << key.company << LineKinds::code(kind);
         totals << total;
     }
     if (totals.isEmpty())
         return Status::success();
+    // The sums as they would be stored, each within the amounts' digits;
+    // one past them leaves the row unsaved with the lines screen's message.
+    // (SQLite's SUM of whole numbers fails past 64 bits: past the limit too.)
+    QList<QVariant> values;
+    const Status summed = m_ws.db().exec(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")), binds,
+                                         [&](const QSqlQuery &q) {
+                                             for (int i = 0; i < totals.size(); ++i)
+                                                 values << q.value(i);
+                                         });
+    if (!summed.ok() && !summed.message().contains(QLatin1String("overflow"), Qt::CaseInsensitive))
+        return summed;
+    for (int i = 0; i < totals.size(); ++i) {
+        const std::optional<qint64> sum = summed.ok() && i < values.size() ? Amount::fromVariant(values[i]) : std::nullopt;
+        if (!sum || *sum > kLargestTotal || *sum < -kLargestTotal)
+            return Status::failure(RegisterTexts::kTotalTooLarge.arg(captions[i]).arg(EntryValues::kMaxDigits));
+    }
     binds << id;
     const QString where = QStringLiteral(" WHERE ") + d.quote(Schema::kKey) + QStringLiteral(" = ?");
     if (Status st = m_ws.db().exec(QStringLiteral("UPDATE ") + d.quote(kTable) + QStringLiteral(" SET ")
@@ -219,7 +244,9 @@ Register::SaveResult Register::save()
             return r;
         }
     }
-    if (Status st = EntryValues::checkDate(text(kDateField), captionOf(kDateField)); !st.ok()) {
+    // A contract date stored before is held only to its length until it is changed.
+    const QString storedDate = m_rows.isModified(kDateField) ? QString() : text(kDateField);
+    if (Status st = EntryValues::checkDate(text(kDateField), captionOf(kDateField), storedDate); !st.ok()) {
         r.notice = st.message();
         return r;
     }

@@ -32,6 +32,8 @@ inline const QString kSubjectColumn = QStringLiteral("موضوع قرارداد"
 inline const QString kCompanyColumn = QStringLiteral("نام شرکت/شخص");
 inline const QString kDepositTotalColumn = QStringLiteral("مبلغ سپرده");
 inline const QString kRefundTotalColumn = QStringLiteral("مبلغ استرداد");
+// A contract's total of its lines past the amounts' digits (the lines screen says the same).
+inline const QString kTotalTooLarge = QStringLiteral("جمع مبالغ «%1» از %2 رقم بيشتر مي شود و ثبت نمي شود");
 inline const QString kDescriptionColumn = QStringLiteral("توضیحات");
 // Not a column: how the company's code is named in messages.
 inline const QString kCompanyCodeColumn = QStringLiteral("کد شرکت");

@@ -1,6 +1,10 @@
 #include "persiancalendar.h"
 
+#include "dateentry.h"
+
 #include <QCalendar>
+
+#include <algorithm>
 
 namespace PersianCalendar {
 
@@ -43,8 +47,18 @@ Date fromGregorian(QDate date)
     return Date{parts.year, parts.month, parts.day};
 }
 
-QString expandYear(const QString &yy, int referenceYear)
+int daysInMonth(int year, int month)
 {
+    if (month < 1 || month > 12)
+        return 0;
+    return QCalendar(QCalendar::System::Jalali).daysInMonth(month, year);
+}
+
+QString expandYear(const QString &typed, int referenceYear)
+{
+    const QString yy = asciiDigits(typed);
+    if (yy.size() == 4 && std::all_of(yy.cbegin(), yy.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return yy;
     const bool digits = yy.size() == 2 && yy[0] >= u'0' && yy[0] <= u'9' && yy[1] >= u'0' && yy[1] <= u'9';
     if (!digits || referenceYear <= 0)
         return QStringLiteral("13") + yy;

@@ -26,9 +26,14 @@ QString dateStamp(const QString &fiscalYear, QDate today);
 
 // The four-digit year that a two-digit year stands for: of the years ending
 // in those digits, the one nearest to `referenceYear` (94 near 1395 is 1394,
-// 05 near 1405 is 1405, 99 near 1400 is 1399). Anything but two ASCII digits
-// is put after "13" unchanged, as older data expects.
+// 05 near 1405 is 1405, 99 near 1400 is 1399). Persian and Arabic-Indic
+// digits count as ASCII ones, and four digits are a year already. Anything
+// else is put after "13" unchanged, as older data expects.
 QString expandYear(const QString &twoDigits, int referenceYear);
+
+// Days in a month of a Jalali year (31, 30, or 29/30 for Esfand); 0 for a
+// month outside 1-12.
+int daysInMonth(int year, int month);
 
 // The Jalali date of `today` as a date string, e.g. "1405/09/22".
 QString entryDate(QDate today);

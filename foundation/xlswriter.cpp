@@ -34,11 +34,13 @@ constexpr qsizetype kRowRecordSize = 4 + 16;
 constexpr quint16 kRowHeight = 255;               // twips
 
 // Cell formats (XF): 0..14 the built-in style formats, 15 the default cell
-// format, then one cell format for each of the two number formats.
+// format, then one cell format for each of the two number formats, and one
+// for integers held as text: the integer format, aligned right as numbers are.
 constexpr int kStyleXfCount = 15;
 constexpr quint16 kTextXf = 15;
 constexpr quint16 kIntegerXf = 16;
 constexpr quint16 kRealXf = 17;
+constexpr quint16 kIntegerTextXf = 18;
 constexpr quint16 kIntegerFormatId = 164;         // custom number formats start here
 constexpr quint16 kRealFormatId = 165;
 constexpr int kFontCount = 4;                     // font index 4 is never used in this format
@@ -94,19 +96,233 @@ void bof(BiffBuffer &b, quint16 substream)
     b.u32(0x00000006);      // lowest version that can read it: BIFF8
 }
 
-void xf(BiffBuffer &b, quint16 format, bool style, quint8 usedAttributes)
+constexpr quint8 kGeneralAlignment = 0x20;        // general, bottom
+constexpr quint8 kRightAlignment = 0x23;          // right, bottom
+
+void xf(BiffBuffer &b, quint16 format, bool style, quint8 usedAttributes, quint8 alignment = kGeneralAlignment)
 {
     b.header(kXf, 20);
     b.u16(0);                                   // font 0
     b.u16(format);
     b.u16(style ? 0xFFF5 : 0x0001);             // locked; a style has no parent, a cell has style 0
-    b.u8(0x20);                                 // general alignment, bottom
+    b.u8(alignment);
     b.u8(0);                                    // no rotation
     b.u8(0);                                    // no indent, context reading order
     b.u8(usedAttributes);
     b.u32(0);                                   // no borders
     b.u32(0);                                   // no fill
     b.u16(0x20C0);                              // automatic pattern colours
+}
+
+// The sections of a number format code, split at the ';' outside quotes and escapes.
+QStringList formatSections(const QString &format)
+{
+    QStringList out;
+    QString current;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'"') {
+            const qsizetype end = format.indexOf(u'"', i + 1);
+            const qsizetype stop = end < 0 ? format.size() - 1 : end;
+            current += format.mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            current += format.mid(i, 2);
+            ++i;
+        } else if (c == u';') {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out << current;
+    return out;
+}
+
+// One element of a section of a number format code.
+struct FormatPiece
+{
+    enum class Kind { Literal, Digit, Point, Comma } kind;
+    QString text;       // a literal's text; a digit placeholder's code: 0, # or ?
+};
+
+// The pieces of one section, or nullopt when it holds a code an integer
+// cell's text does not render: exponents, fractions, percentages, dates and
+// times, text placeholders, conditions.
+std::optional<QList<FormatPiece>> formatPieces(const QString &section)
+{
+    using Kind = FormatPiece::Kind;
+    QList<FormatPiece> out;
+    bool point = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        switch (c.unicode()) {
+        case u'"': {
+            const qsizetype end = section.indexOf(u'"', i + 1);
+            const qsizetype stop = end < 0 ? section.size() : end;
+            out << FormatPiece{Kind::Literal, section.mid(i + 1, stop - i - 1)};
+            i = stop;
+            break;
+        }
+        case u'\\':
+            if (++i < section.size())
+                out << FormatPiece{Kind::Literal, QString(section[i])};
+            break;
+        case u'_':      // the width of the next character: a space
+            ++i;
+            out << FormatPiece{Kind::Literal, QStringLiteral(" ")};
+            break;
+        case u'*':      // the next character repeated to fill the cell: nothing in text
+            ++i;
+            break;
+        case u'[': {    // a colour or a locale; a condition is not rendered
+            const qsizetype end = section.indexOf(u']', i);
+            const QChar first = i + 1 < section.size() ? section[i + 1] : QChar();
+            if (end < 0 || first == u'<' || first == u'>' || first == u'=')
+                return std::nullopt;
+            i = end;
+            break;
+        }
+        case u'0': case u'#': case u'?':
+            out << FormatPiece{Kind::Digit, QString(c)};
+            break;
+        case u'.':
+            if (point)
+                return std::nullopt;
+            point = true;
+            out << FormatPiece{Kind::Point, {}};
+            break;
+        case u',':
+            out << FormatPiece{Kind::Comma, {}};
+            break;
+        default:
+            // The characters a format shows as they are; any other letter or sign is a code.
+            if (c.unicode() < 0x80 && !QStringView(u"$-+():!^&'~{}<>= ").contains(c))
+                return std::nullopt;
+            out << FormatPiece{Kind::Literal, QString(c)};
+            break;
+        }
+    }
+    return out;
+}
+
+// `magnitude` rounded to the nearest multiple of 1000^times, divided by it.
+quint64 scaledDown(quint64 magnitude, int times)
+{
+    for (int i = 0; i < times && magnitude > 0; ++i)
+        magnitude = magnitude / 1000 + (magnitude % 1000 >= 500 ? 1 : 0);
+    return magnitude;
+}
+
+// The text a number cell in `format` shows for the integer -magnitude or
+// +magnitude, or nullopt when the format holds codes not rendered here.
+// Rendered: General; digit placeholders (0 pads with a zero, ? with a space,
+// # with nothing; the digits beyond the placeholders go before the first
+// one); a ',' between digit placeholders, which groups the digits in
+// threes; ',' right after the last one, which divides by 1000; decimals;
+// literal text ("…", \c, _c, and the characters shown as they are);
+// colours; and a section of its own for negative values, which shows no
+// '-' but its own signs.
+std::optional<QString> shownInteger(const QString &format, bool negative, quint64 magnitude)
+{
+    using Kind = FormatPiece::Kind;
+    const QStringList sections = formatSections(format);
+    const bool negativeSection = negative && sections.size() > 1;
+    const QString &section = negativeSection ? sections[1] : sections[0];
+    const QString sign = negative && !negativeSection ? QStringLiteral("-") : QString();
+    if (section.trimmed().compare(u"General", Qt::CaseInsensitive) == 0)
+        return sign + QString::number(magnitude);
+    const std::optional<QList<FormatPiece>> pieces = formatPieces(section);
+    if (!pieces)
+        return std::nullopt;
+    const QList<FormatPiece> &p = *pieces;
+
+    qsizetype point = p.size();
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i].kind == Kind::Point) {
+            point = i;
+            break;
+        }
+    }
+    qsizetype firstDigit = -1;
+    qsizetype lastDigit = -1;
+    for (qsizetype i = 0; i < point; ++i) {
+        if (p[i].kind == Kind::Digit) {
+            if (firstDigit < 0)
+                firstDigit = i;
+            lastDigit = i;
+        }
+    }
+    if (firstDigit < 0)
+        return std::nullopt;
+    bool grouped = false;
+    for (qsizetype i = firstDigit + 1; i < lastDigit; ++i)
+        grouped = grouped || p[i].kind == Kind::Comma;
+    qsizetype scaleEnd = lastDigit + 1;
+    while (scaleEnd < point && p[scaleEnd].kind == Kind::Comma)
+        ++scaleEnd;
+
+    const QString digits = QString::number(scaledDown(magnitude, int(scaleEnd - lastDigit - 1)));
+    // The integer part, filled from its right end.
+    QStringList integerPart;
+    qsizetype next = digits.size();
+    int placed = 0;
+    auto put = [&](QChar digit) {
+        if (grouped && placed > 0 && placed % 3 == 0)
+            integerPart << QStringLiteral(",");
+        integerPart << QString(digit);
+        ++placed;
+    };
+    auto pad = [&](const QString &code) {
+        if (code == u"0")
+            put(u'0');
+        else if (code == u"?")
+            integerPart << QStringLiteral(" ");
+    };
+    for (qsizetype i = point - 1; i >= 0; --i) {
+        const FormatPiece &piece = p[i];
+        switch (piece.kind) {
+        case Kind::Digit:
+            if (next == 0) {
+                pad(piece.text);
+            } else if (i == firstDigit) {
+                while (next > 0)
+                    put(digits[--next]);
+            } else {
+                put(digits[--next]);
+            }
+            break;
+        case Kind::Comma:
+            if (i < firstDigit || i >= scaleEnd)
+                integerPart << QStringLiteral(",");
+            break;
+        case Kind::Literal:
+            integerPart << piece.text;
+            break;
+        case Kind::Point:
+            break;
+        }
+    }
+    QString out = sign;
+    for (qsizetype i = integerPart.size() - 1; i >= 0; --i)
+        out += integerPart[i];
+    // The decimals of an integer: zeros, spaces or nothing.
+    for (qsizetype i = point; i < p.size(); ++i) {
+        const FormatPiece &piece = p[i];
+        switch (piece.kind) {
+        case Kind::Point: out += u'.'; break;
+        case Kind::Comma: out += u','; break;
+        case Kind::Literal: out += piece.text; break;
+        case Kind::Digit:
+            if (piece.text == u"0")
+                out += u'0';
+            else if (piece.text == u"?")
+                out += u' ';
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -117,6 +333,26 @@ void XlsWriter::setNumberFormats(const QString &integer, const QString &real)
 {
     m_integerFormat = integer;
     m_realFormat = real;
+}
+
+void XlsWriter::addText(quint16 row, quint16 column, quint16 xf, const QString &text)
+{
+    char record[14];
+    cellHeader(record, kLabelSst, 10, row, column, xf);
+    put32(record + 10, m_strings.add(text));
+    m_blockCells.append(record, 14);
+}
+
+void XlsWriter::addInteger(quint16 row, quint16 column, bool negative, quint64 magnitude)
+{
+    // The nearest double to the largest magnitudes is 2^64, which no quint64 holds.
+    const double d = double(magnitude);
+    if (d < 0x1p64 && quint64(d) == magnitude) {
+        addNumber(row, column, kIntegerXf, negative ? -d : d);
+        return;
+    }
+    const QString digits = (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude);
+    addText(row, column, kIntegerTextXf, shownInteger(m_integerFormat, negative, magnitude).value_or(digits));
 }
 
 void XlsWriter::addNumber(quint16 row, quint16 column, quint16 xf, double value)
@@ -184,10 +420,7 @@ void XlsWriter::addRow(const QVariantList &cells)
                               .arg(row + 1).arg(c + 1).arg(kMaxTextLength);
                 return;
             }
-            char record[14];
-            cellHeader(record, kLabelSst, 10, row, column, kTextXf);
-            put32(record + 10, m_strings.add(text));
-            m_blockCells.append(record, 14);
+            addText(row, column, kTextXf, text);
             break;
         }
         case Kind::Real: {
@@ -200,11 +433,13 @@ void XlsWriter::addRow(const QVariantList &cells)
             break;
         }
         case Kind::Unsigned:
-            addNumber(row, column, kIntegerXf, double(v.toULongLong()));
+            addInteger(row, column, false, v.toULongLong());
             break;
-        case Kind::Integer:
-            addNumber(row, column, kIntegerXf, double(v.toLongLong()));
+        case Kind::Integer: {
+            const qint64 n = v.toLongLong();
+            addInteger(row, column, n < 0, n < 0 ? 0 - quint64(n) : quint64(n));
             break;
+        }
         }
         if (first < 0)
             first = int(c);
@@ -322,6 +557,7 @@ QByteArray XlsWriter::workbookGlobals(qint64 *sheetOffsetAt) const
     xf(b, 0, false, 0x00);                          // default cell format (text)
     xf(b, kIntegerFormatId, false, 0x04);           // own number format
     xf(b, kRealFormatId, false, 0x04);
+    xf(b, kIntegerFormatId, false, 0x14, kRightAlignment);     // own number format and alignment
 
     b.header(kStyle, 4);
     b.u16(0x8000);          // built-in style of XF 0

@@ -16,14 +16,21 @@
 // sheet.
 //
 // Cells, by the type held in the QVariant:
-//   int, qint64 and the other integer types: a number shown in the integer format;
+//   int, qint64 and the other integer types: a number shown in the integer
+//     format when a double holds it exactly, otherwise text (below);
 //   double or float: a number shown in the real format;
 //   QString: text (kept once in the shared string table);
 //   null or invalid, and empty text: no cell;
 //   anything else: its toString() as text.
-// Numbers in an .xls file are IEEE doubles: integers are exact up to 2^53
-// (9007199254740992); a larger qint64 arrives as the nearest double, e.g.
-// 999999999999999999 is read back as 1000000000000000000.
+// Numbers in an .xls file are IEEE doubles: every integer up to 2^53
+// (9007199254740992) is exact, and past it only some are (2^53 + 2, 10^18).
+// An integer no double holds, such as 2^53 + 1 or 999999999999999999, is
+// written as a text cell with every digit, as a number cell in the integer
+// format would show it (e.g. "999999999999999999" in "###############",
+// "999,999,999,999,999,999" in "#,##0", "-…" for a negative value), aligned
+// right as numbers are and carrying the integer format. A format with codes
+// an integer's text does not render (exponents, percentages, conditions, …)
+// gives the plain digits.
 //
 // Rows are encoded as they come (memory grows with the data, never with its
 // square); save() then writes the file in one pass.
@@ -38,6 +45,8 @@ public:
     XlsWriter();
 
     // Number format codes of integer and of real cells, e.g. "###############".
+    // Set them before the first row: an integer written as text is rendered
+    // in the integer format when its row is added.
     void setNumberFormats(const QString &integer, const QString &real);
     const QString &integerFormat() const { return m_integerFormat; }
     const QString &realFormat() const { return m_realFormat; }
@@ -68,6 +77,10 @@ private:
     };
 
     void addNumber(quint16 row, quint16 column, quint16 xf, double value);
+    void addText(quint16 row, quint16 column, quint16 xf, const QString &text);
+    // Every integer cell goes through here: a number when a double holds the
+    // value exactly, otherwise its text in the integer format.
+    void addInteger(quint16 row, quint16 column, bool negative, quint64 magnitude);
     void flushBlock();
     static qsizetype encodeBlock(const QList<PendingRow> &rows, const QByteArray &cells, QByteArray &out);
 

@@ -1,5 +1,7 @@
 #include "organisationprofile.h"
 
+#include "dateentry.h"
+
 #include "passwordhash.h"
 #include "sitesettings.h"
 #include "workstation.h"
@@ -145,7 +147,19 @@ Status OrganisationProfile::save(const QHash<QString, QString> &typed)
         if (isUnlocked(it.key()) && it.value().size() > kFieldWidth)
             return Status::failure(kTooLong.arg(captionOf(it.key())).arg(kFieldWidth).arg(it.value().size()));
     }
-    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+    QHash<QString, QString> values = typed;
+    // The fiscal year is two digits, stored as ASCII whatever the keyboard
+    // typed: every date stamp is "13" and these two.
+    if (auto year = values.find(kFiscalYearField); year != values.end() && isUnlocked(kFiscalYearField)
+        && year.value() != text(kFiscalYearField)) {
+        const QString digits = asciiDigits(year.value().trimmed());
+        const bool twoDigits = digits.size() == 2 && digits[0] >= u'0' && digits[0] <= u'9' && digits[1] >= u'0'
+            && digits[1] <= u'9';
+        if (!twoDigits)
+            return Status::failure(kFiscalYearDigits.arg(kFiscalYear, year.value()));
+        *year = digits;
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!isUnlocked(it.key()) || it.value() == text(it.key()))
             continue;
         if (Status st = ensureEditing(); !st.ok())

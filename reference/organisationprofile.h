@@ -47,6 +47,9 @@ public:
     static inline const QString kTooLong = QStringLiteral("«%1» حداكثر %2 حرف مي تواند باشد؛ متن وارد شده %3 حرف است");
     static inline const QString kLogoUnreadable = QStringLiteral("فايل «%1» خوانده نمي شود: %2");
     static inline const QString kNotOpen = QStringLiteral("جدول masolin باز نيست");
+    static inline const QString kFiscalYearDigits =
+        QStringLiteral("براي «%1» دو رقم آخر سال را وارد كنيد (مانند 05)؛ «%2» پذيرفته نيست");
+    static inline const QString kFiscalYearField = QStringLiteral("sal");
     static inline const QString kLogoNotJpeg = QStringLiteral("فايل «%1» تصوير JPEG نيست؛ تصوير قبلي باقي ماند");
     static inline const QString kLogoNotAFile =
         QStringLiteral("«%1» فايل معمولي نيست (پوشه، لوله يا دستگاه است)؛ تصوير قبلي باقي ماند");

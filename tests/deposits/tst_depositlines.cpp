@@ -192,7 +192,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("93 becomes 1393") << QStringLiteral("93") << QVariant(qlonglong(1393));
-        QTest::newRow("05 becomes 1405") << QStringLiteral("05") << QVariant(qlonglong(1405));
+        // Today is 1395: a year of the future is of the last century.
+        QTest::newRow("05 becomes 1305") << QStringLiteral("05") << QVariant(qlonglong(1305));
+        QTest::newRow("96 becomes 1396") << QStringLiteral("96") << QVariant(qlonglong(1396));
         QTest::newRow("1393 unchanged") << QStringLiteral("1393") << QVariant(qlonglong(1393));
         QTest::newRow("9 unchanged") << QStringLiteral("9") << QVariant(qlonglong(9));
         QTest::newRow("empty stays empty") << QString() << QVariant();
@@ -280,6 +282,11 @@ private Q_SLOTS:
             << QStringLiteral("creditNumber") << QStringLiteral("۴۵الف") << LinesTexts::kCreditNumberCaption;
         QTest::newRow("date of eleven characters")
             << QStringLiteral("date") << QStringLiteral("1393/02/055") << LinesTexts::kDateCaption;
+        QTest::newRow("date of month 13") << QStringLiteral("date") << QStringLiteral("1405/13/00") << LinesTexts::kDateCaption;
+        QTest::newRow("date completed to day 90")
+            << QStringLiteral("date") << QStringLiteral("1405/05/90") << LinesTexts::kDateCaption;
+        QTest::newRow("Esfand 30 of a common year")
+            << QStringLiteral("date") << QStringLiteral("1404/12/30") << LinesTexts::kDateCaption;
     }
 
     void refusedInput()
@@ -353,6 +360,69 @@ private Q_SLOTS:
         QVERIFY(view->isOpen());
         QCOMPARE(view->rows().count(), lines);
         QVERIFY(m_written.isEmpty());
+    }
+
+    void totalPastTheLimitRefusedBeforeStoring_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("second line of eighteen nines") << QStringLiteral("new");
+        QTest::newRow("line raised past the limit") << QStringLiteral("raised");
+        QTest::newRow("other workstation's line meanwhile") << QStringLiteral("elsewhere");
+    }
+
+    // A line that would carry its contract's total past eighteen digits is
+    // refused with the message and not stored, however the total gets there.
+    void totalPastTheLimitRefusedBeforeStoring()
+    {
+        QFETCH(QString, how);
+        const qint64 nines = 999999999999999999LL;
+        const QList<int> ids = m_office->addLines(
+            {{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(how == u"elsewhere" ? 5 : nines)},
+             {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(0)}});
+        auto lines = opened(LineKind::Deposit);
+        LineEntry e;
+        e.date = QStringLiteral("1393/02/05");
+        e.amount = QStringLiteral("1");
+        if (how == u"raised") {
+            QVERIFY(lines->rows().locate(QStringLiteral("ID"), ids[1])); // the line of 0
+            QVERIFY(lines->beginEdit().ok());
+            e = lines->currentEntry();
+            e.amount = QStringLiteral("7");
+        } else {
+            QVERIFY(lines->beginNew().ok());
+        }
+        if (how == u"elsewhere") {
+            m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/03"), QString(), qlonglong(nines)}});
+            e.amount = QStringLiteral("999999999999999990");
+        }
+        const int before = m_office->count(QStringLiteral("riz_seporde"));
+        const DepositLines::SaveResult r = lines->save(e);
+        QVERIFY(!r.saved);
+        const QString message = r.notice + r.error;
+        QVERIFY2(message.contains(QStringLiteral("مبلغ سپرده")) && message.contains(QStringLiteral("18")),
+                 qPrintable(message));
+        QCOMPARE(lines->mode(), DepositLines::Mode::Edit);
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), before);
+        if (how == u"raised")
+            QCOMPARE(amountOf(m_office->stored(QStringLiteral("riz_seporde"), ids[1], QStringLiteral("mablagh_sep"))),
+                     qint64(0));
+        lines->cancel();
+    }
+
+    // A line stored with a date the calendar does not have still saves as
+    // it is when another of its boxes is changed.
+    void storedImpossibleDateStillSaves()
+    {
+        const QList<int> ids =
+            m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/13/40"), QString(), qlonglong(500)}});
+        auto lines = opened(LineKind::Deposit);
+        QVERIFY(lines->beginEdit().ok());
+        LineEntry e = lines->currentEntry();
+        e.amount = QStringLiteral("600");
+        const DepositLines::SaveResult r = lines->save(e);
+        QVERIFY2(r.saved, qPrintable(r.notice + r.error));
+        QCOMPARE(m_office->stored(QStringLiteral("riz_seporde"), ids[0], QStringLiteral("tarikh")).toString(),
+                 QStringLiteral("1393/13/40"));
     }
 
     void deletionKeepsTotalUntilSave()

@@ -57,7 +57,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("today");
         QTest::addColumn<QString>("widened");
         QTest::newRow("93 in 1395") << QStringLiteral("93") << 1395 << QStringLiteral("1393");
-        QTest::newRow("05 in 1395") << QStringLiteral("05") << 1395 << QStringLiteral("1405");
+        // Never past next year: a credit entry is not of a year to come.
+        QTest::newRow("05 in 1395") << QStringLiteral("05") << 1395 << QStringLiteral("1305");
+        QTest::newRow("10 in 1405") << QStringLiteral("10") << 1405 << QStringLiteral("1310");
+        QTest::newRow("next year: 06 in 1405") << QStringLiteral("06") << 1405 << QStringLiteral("1406");
+        QTest::newRow("this year: 05 in 1405") << QStringLiteral("05") << 1405 << QStringLiteral("1405");
+        QTest::newRow("next century's turn: 00 in 1399") << QStringLiteral("00") << 1399 << QStringLiteral("1400");
         QTest::newRow("99 in 1403") << QStringLiteral("99") << 1403 << QStringLiteral("1399");
         QTest::newRow("Persian 93") << QStringLiteral("۹۳") << 1395 << QStringLiteral("1393");
         QTest::newRow("four digits unchanged") << QStringLiteral("1393") << 1395 << QStringLiteral("1393");
@@ -81,13 +86,35 @@ private Q_SLOTS:
         QTest::newRow("full date") << QStringLiteral("1393/02/05") << true;
         QTest::newRow("short form kept") << QStringLiteral("1393/2/5") << true;
         QTest::newRow("eleven characters") << QStringLiteral("1393/02/055") << false;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("Persian digits") << QStringLiteral("۱۴۰۵/۰۹/۲۳") << true;
+        QTest::newRow("month 13") << QStringLiteral("1405/13/01") << false;
+        QTest::newRow("month 00") << QStringLiteral("1405/00/10") << false;
+        QTest::newRow("day 00") << QStringLiteral("1405/13/00") << false;
+        QTest::newRow("day 0 of a real month") << QStringLiteral("1405/05/00") << false;
+        QTest::newRow("completed from 905") << QStringLiteral("1405/05/90") << false;
+        QTest::newRow("31 in Farvardin") << QStringLiteral("1405/01/31") << true;
+        QTest::newRow("32 in Farvardin") << QStringLiteral("1405/01/32") << false;
+        QTest::newRow("31 in Mehr") << QStringLiteral("1405/07/31") << false;
+        QTest::newRow("30 in Mehr") << QStringLiteral("1405/07/30") << true;
+        QTest::newRow("Esfand 30 of a leap year") << QStringLiteral("1403/12/30") << true;
+        QTest::newRow("Esfand 30 of a common year") << QStringLiteral("1404/12/30") << false;
+        QTest::newRow("Esfand 29 of a common year") << QStringLiteral("1404/12/29") << true;
+        QTest::newRow("year only") << QStringLiteral("1405") << false;
+        QTest::newRow("letters") << QStringLiteral("1405/ab/01") << false;
+        QTest::newRow("a part missing") << QStringLiteral("1405//01") << false;
     }
 
     void checkDate()
     {
         QFETCH(QString, text);
         QFETCH(bool, accepted);
-        QCOMPARE(EntryValues::checkDate(text, QStringLiteral("تاریخ")).ok(), accepted);
+        const QString caption = QStringLiteral("تاریخ قرارداد");
+        const Status st = EntryValues::checkDate(text, caption);
+        QCOMPARE(st.ok(), accepted);
+        // A refusal names the box.
+        if (!accepted)
+            QVERIFY2(st.message().contains(caption), qPrintable(st.message()));
     }
 };
 

@@ -134,6 +134,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");
         QTest::newRow("date of eleven characters")
             << QStringLiteral("t_gharardad") << QStringLiteral("1393/02/055") << RegisterTexts::kContractDateColumn;
+        QTest::newRow("contract date of month 13")
+            << QStringLiteral("t_gharardad") << QStringLiteral("1405/13/01") << RegisterTexts::kContractDateColumn;
+        QTest::newRow("contract date of Mehr 31")
+            << QStringLiteral("t_gharardad") << QStringLiteral("1405/07/31") << RegisterTexts::kContractDateColumn;
         QTest::newRow("contract number too long")
             << QStringLiteral("gharardad") << QStringLiteral("123456789012345678901") << RegisterTexts::kContractColumn;
         QTest::newRow("subject too long") << QStringLiteral("mozo_gharardad") << QString(151, u'ب')
@@ -278,6 +282,45 @@ private Q_SLOTS:
         QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
                  qint64(900000000000000003LL));
         QCOMPARE(reg->total(LineKind::Deposit), qint64(900000000000000003LL));
+    }
+
+    // A contract date stored before the dates were checked still saves as
+    // it is while another field is edited.
+    void storedImpossibleDateStillSaves()
+    {
+        const int id = m_office->addContract(QStringLiteral("78"), kCompany);
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE seporde SET t_gharardad = ? WHERE \"ID\" = ?"),
+                                    {QStringLiteral("1393/13/40"), id})
+                    .ok());
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        type(*reg, {{QStringLiteral("mozo_gharardad"), QStringLiteral("آسفالت")}});
+        const Register::SaveResult r = reg->save();
+        QVERIFY2(r.saved, qPrintable(r.notice + r.error));
+        QCOMPARE(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("t_gharardad")).toString(),
+                 QStringLiteral("1393/13/40"));
+    }
+
+    // Lines whose sum passes eighteen digits (stored by another workstation
+    // or before the check) never make a total past the column's limit: the
+    // row is not saved, with the lines screen's message, and keeps its total.
+    void totalPastTheLimitIsNotStored()
+    {
+        const int id = m_office->addContract(QStringLiteral("91"), kCompany, qlonglong(5));
+        auto reg = opened();
+        QVERIFY(reg->locate(id));
+        QVERIFY(reg->beginEdit().ok());
+        m_office->addLines(
+            {{QStringLiteral("91"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(999999999999999999LL)},
+             {QStringLiteral("91"), kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(1)}});
+        QVERIFY(reg->setTotal(LineKind::Deposit, 999999999999999999LL).ok());
+        const Register::SaveResult r = reg->save();
+        QVERIFY(!r.saved);
+        const QString message = r.notice + r.error;
+        QVERIFY2(message.contains(RegisterTexts::kDepositTotalColumn) && message.contains(QStringLiteral("18")),
+                 qPrintable(message));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))), qint64(5));
     }
 
     void databaseErrorLeavesEditAndNothingWritten()

@@ -75,6 +75,7 @@ void TestCalendar::dateStamp_data()
     QTest::newRow("two-digit month and day on leap day") << "03" << QDate(2025, 3, 20) << "1403/12/30";
     QTest::newRow("fiscal year 05 in 1405 is in the 14th century") << "05" << QDate(2026, 12, 13) << "1405/09/22";
     QTest::newRow("fiscal year 99 early in 1400 stays 1399") << "99" << QDate(2021, 3, 25) << "1399/01/05";
+    QTest::newRow("fiscal year stored in Persian digits") << "۰۵" << QDate(2026, 12, 13) << "1405/09/22";
     QTest::newRow("fiscal year 00 late in 1399 is 1400") << "00" << QDate(2021, 3, 19) << "1400/12/29";
 }
 
@@ -201,6 +202,8 @@ void TestCalendar::expandYear_data()
     QTest::newRow("05 in 1405") << "05" << 1405 << "1405";
     QTest::newRow("99 in 1400") << "99" << 1400 << "1399";
     QTest::newRow("not two digits") << "4" << 1405 << "134";
+    QTest::newRow("Persian digits") << "۰۵" << 1405 << "1405";
+    QTest::newRow("four digits are the year") << "1405" << 1405 << "1405";
     QTest::newRow("reference near the integer limit") << "99" << 2147483600 << "2147483599";
 }
 

@@ -246,6 +246,53 @@ private Q_SLOTS:
         QVERIFY(rows[4][year].isNull());
     }
 
+    // Amounts past what a double holds keep every digit in the sheet, in the
+    // amount column (K) and in its copy (M); the others stay numbers.
+    void wideAmounts_data()
+    {
+        QTest::addColumn<qlonglong>("amount");
+        QTest::addColumn<bool>("asText");
+        QTest::newRow("18 nines") << qlonglong(999999999999999999) << true;
+        QTest::newRow("minus 18 nines") << qlonglong(-999999999999999999) << true;
+        QTest::newRow("2^53 + 1") << qlonglong(9007199254740993) << true;
+        QTest::newRow("2^53") << qlonglong(9007199254740992) << false;
+        QTest::newRow("ordinary amount") << qlonglong(2500000) << false;
+    }
+
+    void wideAmounts()
+    {
+        REQUIRE_XLRD();
+        QFETCH(qlonglong, amount);
+        QFETCH(bool, asText);
+        const Status inserted = insertLine({{"gharardad", "300"}, {"onvan_sherkat", "O'Neil"}, {"sh_bestankari", 7},
+                                            {"mablagh_sep", amount}, {"mablagh_sep_kol", 1}});
+        QVERIFY2(inserted.ok(), qPrintable(inserted.message()));
+        SpreadsheetExport::Request r = request(path(QStringLiteral("letter")));
+        r.filter = QStringLiteral("gharardad = '300'");
+        SpreadsheetExport exporter(m_t->db(), *m_clock, m_opener);
+        const Status st = exporter.run(r);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(stored(7, QStringLiteral("mablagh_sep_kol")).toLongLong(), amount);
+
+        QString why;
+        const auto book = XlsReadBack::workbook(exporter.writtenFile(), &why);
+        QVERIFY2(book, qPrintable(why));
+        QCOMPARE((*book)[QStringLiteral("problems")].toArray(), QJsonArray());
+        QCOMPARE((*book)[QStringLiteral("log")].toString(), QString());
+        // Column A (sh_name) is empty; B to M hold cells.
+        QCOMPARE((*book)[QStringLiteral("dimensions")].toArray(), (QJsonArray{0, 1, 1, int(kFields.size())}));
+        const QJsonArray row = (*book)[QStringLiteral("rows")].toArray()[0].toArray();
+        QJsonObject expected{{"t", asText ? "s" : "n"}, {"v", QString::number(amount)}, {"f", kIntegerFormat}};
+        if (asText)
+            expected.insert(QStringLiteral("a"), QStringLiteral("right"));
+        QCOMPARE(row[kFields.indexOf(QStringLiteral("mablagh_sep"))].toObject(), expected);
+        QCOMPARE(row[kFields.indexOf(QStringLiteral("mablagh_sep_kol"))].toObject(), expected);
+        QCOMPARE(row[kFields.indexOf(QStringLiteral("sh_bestankari"))].toObject(),
+                 (QJsonObject{{"t", "n"}, {"v", "7"}, {"f", kIntegerFormat}}));
+        // The six commas and the amount, shown once in the shared strings however often it is used.
+        QCOMPARE((*book)[QStringLiteral("unique")].toInt(), asText ? 2 : 1);
+    }
+
     void amountCopy_data()
     {
         QTest::addColumn<bool>("copy");

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 // Workbooks written by XlsWriter, read back by python3-xlrd.
 class TestXlsWriter : public QObject
 {
@@ -22,10 +24,10 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     // Writes `rows` and reads the file back; fails the test on any error.
-    std::optional<QJsonObject> roundTrip(const QList<QVariantList> &rows)
+    std::optional<QJsonObject> roundTrip(const QList<QVariantList> &rows, const QString &integerFormat = QString())
     {
         XlsWriter writer;
-        writer.setNumberFormats(kIntegerFormat, kRealFormat);
+        writer.setNumberFormats(integerFormat.isEmpty() ? kIntegerFormat : integerFormat, kRealFormat);
         for (const QVariantList &row : rows)
             writer.addRow(row);
         const QString file = path(QStringLiteral("out.xls"));
@@ -94,10 +96,30 @@ private Q_SLOTS:
         QTest::newRow("12-digit amount") << QVariant(qlonglong(123456789012)) << "n" << "123456789012" << integer;
         QTest::newRow("2^53 - 1") << QVariant(qlonglong(9007199254740991)) << "n" << "9007199254740991" << integer;
         QTest::newRow("2^53") << QVariant(qlonglong(9007199254740992)) << "n" << "9007199254740992" << integer;
-        // An .xls number is an IEEE double: above 2^53 a reader gets the nearest
-        // double, and for eighteen nines that is 10^18.
-        QTest::newRow("18 nines") << QVariant(qlonglong(999999999999999999)) << "n" << "1000000000000000000"
+        QTest::newRow("-2^53") << QVariant(qlonglong(-9007199254740992)) << "n" << "-9007199254740992" << integer;
+        // An .xls number is an IEEE double: an integer no double holds is
+        // written as text with every digit, in the integer cells' format.
+        QTest::newRow("18 nines") << QVariant(qlonglong(999999999999999999)) << "s" << "999999999999999999"
                                   << integer;
+        QTest::newRow("minus 18 nines") << QVariant(qlonglong(-999999999999999999)) << "s" << "-999999999999999999"
+                                        << integer;
+        QTest::newRow("2^53 + 1") << QVariant(qlonglong(9007199254740993)) << "s" << "9007199254740993" << integer;
+        QTest::newRow("-(2^53 + 1)") << QVariant(qlonglong(-9007199254740993)) << "s" << "-9007199254740993"
+                                     << integer;
+        QTest::newRow("largest qint64") << QVariant(std::numeric_limits<qlonglong>::max()) << "s"
+                                        << "9223372036854775807" << integer;
+        QTest::newRow("unsigned 2^53 + 1") << QVariant(qulonglong(9007199254740993)) << "s" << "9007199254740993"
+                                           << integer;
+        QTest::newRow("largest quint64") << QVariant(std::numeric_limits<qulonglong>::max()) << "s"
+                                         << "18446744073709551615" << integer;
+        // Past 2^53 too, but a double holds them exactly: still numbers.
+        QTest::newRow("2^53 + 2") << QVariant(qlonglong(9007199254740994)) << "n" << "9007199254740994" << integer;
+        QTest::newRow("10^18") << QVariant(qlonglong(1000000000000000000)) << "n" << "1000000000000000000"
+                               << integer;
+        QTest::newRow("smallest qint64") << QVariant(std::numeric_limits<qlonglong>::min()) << "n"
+                                         << "-9223372036854775808" << integer;
+        QTest::newRow("2^64 - 2^11") << QVariant(qulonglong(18446744073709549568ull)) << "n"
+                                     << "18446744073709549568" << integer;
         QTest::newRow("real") << QVariant(1.5) << "n" << "1.5" << real;
         QTest::newRow("real with no short form") << QVariant(0.1) << "n" << "0.1" << real;
         QTest::newRow("integral real") << QVariant(3.0) << "n" << "3" << real;
@@ -123,6 +145,53 @@ private Q_SLOTS:
         QCOMPARE(c[QStringLiteral("t")].toString(), type);
         QCOMPARE(c[QStringLiteral("v")].toString(), expected);
         QCOMPARE(c[QStringLiteral("f")].toString(), format);
+        // An integer held as text stands at the right, as the numbers do; other cells keep the general alignment.
+        const bool integerText = type == u"s" && format == kIntegerFormat;
+        QCOMPARE(c[QStringLiteral("a")].toString(), integerText ? QStringLiteral("right") : QString());
+    }
+
+    // An integer no double holds, as the integer cells' format shows it,
+    // beside an ordinary amount in that format.
+    void integerAsText_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const QVariant nines(qlonglong(999999999999999999));
+        const QVariant minusNines(qlonglong(-999999999999999999));
+        const QVariant past(qlonglong(9007199254740993));
+        QTest::newRow("fewer placeholders than digits") << "###############" << nines << "999999999999999999";
+        QTest::newRow("more placeholders than digits") << "####################" << minusNines
+                                                       << "-999999999999999999";
+        QTest::newRow("the writer's own format") << "0" << past << "9007199254740993";
+        QTest::newRow("General") << "General" << minusNines << "-999999999999999999";
+        QTest::newRow("thousands") << "#,##0" << nines << "999,999,999,999,999,999";
+        QTest::newRow("thousands, negative") << "#,##0" << minusNines << "-999,999,999,999,999,999";
+        QTest::newRow("section of its own for negatives") << "#,##0;(#,##0)" << minusNines
+                                                         << "(999,999,999,999,999,999)";
+        QTest::newRow("zeros fill the placeholders") << "00000000000000000000" << past << "00009007199254740993";
+        QTest::newRow("decimals") << "#,##0.00" << past << "9,007,199,254,740,993.00";
+        QTest::newRow("text after the digits") << "#,##0\" ریال\"" << nines << "999,999,999,999,999,999 ریال";
+        QTest::newRow("escaped and bracketed codes") << "[Blue]\\N #,##0_)" << past << "N 9,007,199,254,740,993 ";
+        QTest::newRow("scaled to thousands") << "#,##0," << past << "9,007,199,254,741";
+        QTest::newRow("a format not read: the plain digits") << "0.00E+00" << minusNines << "-999999999999999999";
+    }
+
+    void integerAsText()
+    {
+        REQUIRE_XLRD();
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        const auto book = roundTrip({{value, qlonglong(2500000), value}}, format);
+        QVERIFY(book);
+        const QJsonObject text{{"t", "s"}, {"v", shown}, {"f", format}, {"a", "right"}};
+        QCOMPARE(cell(*book, 0, 0).toObject(), text);
+        QCOMPARE(cell(*book, 0, 1).toObject(), (QJsonObject{{"t", "n"}, {"v", "2500000"}, {"f", format}}));
+        QCOMPARE(cell(*book, 0, 2).toObject(), text);
+        // Both cells refer to one shared string; the row spans all three columns.
+        QCOMPARE((*book)[QStringLiteral("unique")].toInt(), 1);
+        QCOMPARE((*book)[QStringLiteral("dimensions")].toArray(), (QJsonArray{0, 1, 0, 3}));
     }
 
     void sheetLayout()

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtTest>
+
+#include <tuple>
 
 namespace {
 
@@ -23,6 +26,15 @@ out['nrows'], out['ncols'] = sh.nrows, sh.ncols
 def number_format(xf):
     return book.format_map[book.xf_list[xf].format_key].format_str
 
+ALIGNMENTS = {1: 'left', 2: 'centre', 3: 'right', 4: 'fill', 5: 'justify', 6: 'centre across', 7: 'distributed'}
+
+def described(entry, xf):
+    # The horizontal alignment only when it is not the general one.
+    align = book.xf_list[xf].alignment.hor_align
+    if align:
+        entry['a'] = ALIGNMENTS.get(align, str(align))
+    return entry
+
 rows = []
 for r in range(sh.nrows):
     row = []
@@ -32,9 +44,10 @@ for r in range(sh.nrows):
             row.append(None)
         elif cell.ctype == xlrd.XL_CELL_NUMBER:
             v = cell.value
-            row.append({'t': 'n', 'v': str(int(v)) if v.is_integer() else repr(v), 'f': number_format(cell.xf_index)})
+            row.append(described({'t': 'n', 'v': str(int(v)) if v.is_integer() else repr(v),
+                                  'f': number_format(cell.xf_index)}, cell.xf_index))
         elif cell.ctype == xlrd.XL_CELL_TEXT:
-            row.append({'t': 's', 'v': cell.value, 'f': number_format(cell.xf_index)})
+            row.append(described({'t': 's', 'v': cell.value, 'f': number_format(cell.xf_index)}, cell.xf_index))
         else:
             row.append({'t': 'type %d' % cell.ctype})
     rows.append(row)
@@ -200,4 +213,22 @@ std::optional<QJsonObject> XlsReadBack::workbook(const QString &path, QString *w
 std::optional<QJsonObject> XlsReadBack::stream(const QString &path, const QString &name, QString *why)
 {
     return run(QString::fromUtf8(kStreamScript), {path, name}, why);
+}
+
+void XlsReadBack::wideAmountRows(const QStringList &engines)
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<qlonglong>("amount");
+    QTest::addColumn<bool>("asText");
+    const QList<std::tuple<const char *, qlonglong, bool>> amounts = {
+        {"18 nines", 999999999999999999, true},
+        {"minus 18 nines", -999999999999999999, true},
+        {"2^53 + 1", 9007199254740993, true},
+        {"2^53", 9007199254740992, false},
+        {"ordinary amount", 3000000, false},
+    };
+    for (const QString &engine : engines) {
+        for (const auto &[name, amount, asText] : amounts)
+            QTest::newRow(QByteArray(engine.toUtf8() + ": " + name).constData()) << engine << amount << asText;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,7 +25,9 @@ public:
     //   sheets       sheet names
     //   nrows, ncols
     //   rows         per row, per column: null (empty) or {t: "n"|"s", v: text, f: number format}
-    //                (a number's v is its exact decimal digits when it is integral)
+    //                (a number's v is its exact decimal digits when it is integral), and
+    //                a: "left", "centre", "right", ... when the cell's horizontal
+    //                alignment is not the general one
     //   footer       text of the sheet's FOOTER record
     //   dimensions   [first row, last row + 1, first column, last column + 1]
     //   unique       strings in the shared string table
@@ -37,6 +40,11 @@ public:
     // One stream of a compound file as xlrd's container reader sees it:
     //   size, sha256 (hex), log
     static std::optional<QJsonObject> stream(const QString &path, const QString &name, QString *why);
+
+    // Rows of a _data() table of amounts around what a double holds
+    // exactly, for each engine: columns engine, amount and asText (whether
+    // a file keeps it as text to keep every digit).
+    static void wideAmountRows(const QStringList &engines);
 
 private:
     static std::optional<QJsonObject> run(const QString &script, const QStringList &arguments, QString *why);

@@ -288,6 +288,43 @@ private Q_SLOTS:
         QVERIFY(lastRow(QStringLiteral("bank")).isNull());
     }
 
+    void fiscalYearIsTwoDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("ASCII digits") << QStringLiteral("05") << QStringLiteral("05");
+        QTest::newRow("Persian digits") << QStringLiteral("۰۵") << QStringLiteral("05");
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("٠٦") << QStringLiteral("06");
+        QTest::newRow("four digits") << QStringLiteral("1405") << QString();
+        QTest::newRow("one digit") << QStringLiteral("5") << QString();
+        QTest::newRow("letters") << QStringLiteral("ab") << QString();
+        QTest::newRow("emptied") << QString() << QString();
+    }
+
+    // The fiscal year makes every date stamp ("13" and these two): two
+    // digits, stored ASCII whatever the keyboard typed; anything else is
+    // refused and nothing of the save is stored.
+    void fiscalYearIsTwoDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        OrganisationProfile profile(m_office->ws());
+        QVERIFY(profile.open().ok());
+        const QVariant before = lastRow(QStringLiteral("sal"));
+        profile.beginEdit();
+        const Status st = profile.save({{QStringLiteral("sal"), typed}, {QStringLiteral("bank"), QStringLiteral("ملت")}});
+        if (stored.isEmpty()) {
+            QVERIFY(!st.ok());
+            QVERIFY2(st.message().contains(OrganisationProfile::kFiscalYear), qPrintable(st.message()));
+            QCOMPARE(lastRow(QStringLiteral("sal")), before);
+            QVERIFY(lastRow(QStringLiteral("bank")).isNull());
+            return;
+        }
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(lastRow(QStringLiteral("sal")).toString(), stored);
+        QCOMPARE(m_office->ws().organisation().fiscalYear(), stored);
+    }
+
     void logo_data()
     {
         QTest::addColumn<QString>("name");

@@ -315,6 +315,70 @@ private Q_SLOTS:
                                                 comma, comma, text(QStringLiteral("پايان"))}));
     }
 
+    // A deposit line past what a double holds: the file's column G keeps
+    // every digit the paper letter prints; other amounts stay numbers.
+    void wideAmounts_data()
+    {
+        XlsReadBack::wideAmountRows(TestDatabase::engines());
+    }
+
+    void wideAmounts()
+    {
+        REQUIRE_XLRD();
+        QFETCH(QString, engine);
+        QFETCH(qlonglong, amount);
+        QFETCH(bool, asText);
+        auto o = office(engine);
+        if (!o)
+            QSKIP("engine not available");
+        addPeriod(*o);
+        QVERIFY(o->addLine({{"tarikh", "1394/01/20"}, {"sep_est", 1}, {"noe_seporde", kCapital},
+                            {"onvan_sherkat", "بزرگ"}, {"mablagh_sep", amount}, {"sh_bestankari", 777}}) > 0);
+        const QStringList digits = {QStringLiteral("1000000"), QStringLiteral("2500000"), QString::number(amount)};
+        RecordingFileOpener opener;
+        ReceiptAnnouncement receipt(o->ws(), opener);
+        QVERIFY(receipt.open().ok());
+        ReceiptAnnouncement::Request request{ReceiptAnnouncement::Kind::Paper, QString(), kCapital,
+                                             QStringLiteral("1394/01/01"), QStringLiteral("1394/01/31")};
+
+        QCOMPARE(receipt.accept(request), ReceiptAnnouncement::Outcome::ShowLetter);
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        for (auto it = receipt.placeholders().cbegin(); it != receipt.placeholders().cend(); ++it)
+            QVERIFY(book.setPlaceholder(ReceiptAnnouncement::kTemplate, it.key(), it.value()).ok());
+        ReportPages pages;
+        const Status laid = book.layout(ReceiptAnnouncement::kTemplate, receipt.rows(), fieldsOf(o->ws().organisation()), &pages);
+        QVERIFY2(laid.ok(), qPrintable(laid.message()));
+        QCOMPARE(pages.page(0).texts(QStringLiteral("cell:mablagh_sep")), digits);
+
+        QTemporaryDir dir;
+        request.kind = ReceiptAnnouncement::Kind::Spreadsheet;
+        request.path = dir.filePath(QStringLiteral("receipt"));
+        QCOMPARE(receipt.accept(request), ReceiptAnnouncement::Outcome::Exported);
+        QCOMPARE(o->messages.texts(), QStringList());
+        QString why;
+        const auto read = XlsReadBack::workbook(request.path + QStringLiteral(".xls"), &why);
+        QVERIFY2(read, qPrintable(why));
+        QCOMPARE((*read)[QStringLiteral("problems")].toArray(), QJsonArray());
+        QCOMPARE((*read)[QStringLiteral("dimensions")].toArray(), (QJsonArray{0, 3, 0, 11}));
+        const QJsonArray rows = (*read)[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), 3);
+        const int g = int(ReceiptAnnouncement::exportFields().indexOf(QStringLiteral("mablagh_sep")));
+        QCOMPARE(g, 6);
+        // Column G in the letter's order: the same digits as on paper.
+        QStringList written;
+        for (const QJsonValue &row : rows)
+            written << row[g][QStringLiteral("v")].toString();
+        QCOMPARE(written, digits);
+        QJsonObject expected{{"t", asText ? "s" : "n"}, {"v", QString::number(amount)},
+                             {"f", ReceiptAnnouncement::kIntegerFormat}};
+        if (asText)
+            expected.insert(QStringLiteral("a"), QStringLiteral("right"));
+        QCOMPARE(rows[2][g].toObject(), expected);
+        QCOMPARE(rows[2][0].toObject(),
+                 (QJsonObject{{"t", "n"}, {"v", "777"}, {"f", ReceiptAnnouncement::kIntegerFormat}}));
+        QCOMPARE(rows[0][g][QStringLiteral("t")].toString(), QStringLiteral("n"));
+    }
+
     void unwritablePath_data()
     {
         addEngineColumn();

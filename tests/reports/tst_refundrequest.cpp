@@ -332,6 +332,75 @@ private Q_SLOTS:
                                                 number("2500000")}));
     }
 
+    // A ticked line past what a double holds: columns K and M keep every
+    // digit the paper letter prints; other amounts stay numbers.
+    void wideAmounts_data()
+    {
+        XlsReadBack::wideAmountRows(TestDatabase::engines());
+    }
+
+    void wideAmounts()
+    {
+        REQUIRE_XLRD();
+        QFETCH(QString, engine);
+        QFETCH(qlonglong, amount);
+        QFETCH(bool, asText);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        const int wide = m_office->addLine({{"gharardad", "400"}, {"onvan_sherkat", "بزرگ"}, {"sep_est", 1},
+                                            {"noe_seporde", kCapital}, {"mablagh_sep", amount}, {"sh_bestankari", 777}});
+        QVERIFY(wide > 0);
+        QVERIFY(m_request->open().ok());
+        QVERIFY(tick(m_ids[2]) && tick(wide));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("refund"));
+        QCOMPARE(m_request->accept({RefundRequest::Kind::Spreadsheet, path, kCapital, QStringLiteral("ن-8"),
+                                    QStringLiteral("1395/02/06")}),
+                 RefundRequest::Outcome::Exported);
+        QCOMPARE(m_office->messages.texts(), QStringList());
+
+        QString why;
+        const auto read = XlsReadBack::workbook(path + QStringLiteral(".xls"), &why);
+        QVERIFY2(read, qPrintable(why));
+        QCOMPARE((*read)[QStringLiteral("problems")].toArray(), QJsonArray());
+        QCOMPARE((*read)[QStringLiteral("dimensions")].toArray(), (QJsonArray{0, 2, 0, 13}));
+        const QJsonArray rows = (*read)[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), 2);
+        const int k = int(RefundRequest::exportFields().indexOf(QStringLiteral("mablagh_sep")));
+        const int m = int(RefundRequest::exportFields().indexOf(QStringLiteral("mablagh_sep_kol")));
+        QCOMPARE(k, 10);
+        QCOMPARE(m, 12);
+        QJsonObject expected{{"t", asText ? "s" : "n"}, {"v", QString::number(amount)},
+                             {"f", RefundRequest::kIntegerFormat}};
+        if (asText)
+            expected.insert(QStringLiteral("a"), QStringLiteral("right"));
+        QCOMPARE(rows[1][k].toObject(), expected);
+        QCOMPARE(rows[1][m].toObject(), expected);
+        QCOMPARE(rows[1][4].toObject(), (QJsonObject{{"t", "n"}, {"v", "777"}, {"f", RefundRequest::kIntegerFormat}}));
+        const QJsonObject ordinary{{"t", "n"}, {"v", "2500000"}, {"f", RefundRequest::kIntegerFormat}};
+        QCOMPARE(rows[0][k].toObject(), ordinary);
+        QCOMPARE(rows[0][m].toObject(), ordinary);
+
+        // The paper letter of the same lines: its digits, grouped in threes, are the file's.
+        QCOMPARE(m_request->accept({RefundRequest::Kind::Paper, QString(), kCapital, QStringLiteral("ن-8"),
+                                    QStringLiteral("1395/02/06")}),
+                 RefundRequest::Outcome::ShowLetter);
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        for (auto it = m_request->placeholders().cbegin(); it != m_request->placeholders().cend(); ++it)
+            QVERIFY(book.setPlaceholder(RefundRequest::kTemplate, it.key(), it.value()).ok());
+        ReportPages pages;
+        const Status laid = book.layout(RefundRequest::kTemplate, m_request->rows(), fieldsOf(m_office->ws().organisation()), &pages);
+        QVERIFY2(laid.ok(), qPrintable(laid.message()));
+        QStringList printed = pages.page(0).texts(QStringLiteral("cell:mablagh_sep"));
+        for (QString &text : printed)
+            text.remove(u',');
+        QStringList written;
+        for (const QJsonValue &row : rows)
+            written << row[k][QStringLiteral("v")].toString();
+        QCOMPARE(printed, written);
+        m_request->finishLetter();
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QString>("engine");
