@@ -2,7 +2,7 @@
 #include "offthreadcalls.h"
 #include "pgrows.h"
 #include "sqlitecheckpoints.h"
-#include "statementwatchdog.h"
+#include "pgdriver.h"
 
 #include <QSqlError>
 
@@ -59,27 +59,25 @@ void Database::setStatementTimeout(int seconds)
         applyTimeouts();
 }
 
-void Database::armWatch()
+PgConnection *Database::pgConnection() const
 {
-    if (m_socket < 0)
-        return;
-    if (!m_watchdog)
-        m_watchdog = std::make_unique<StatementWatchdog>();
-    // A little after the limit, so that a server that still answers ends
-    // the statement itself (cleanly, keeping the connection) first.
-    const std::chrono::milliseconds limit(qint64(m_timeoutSeconds) * 1000);
-    const std::chrono::milliseconds grace = std::max(std::chrono::milliseconds(1000), limit / 10);
-    m_watchdog->arm(m_socket, StatementWatchdog::Clock::now() + limit + grace);
+    return m_pg && !m_lost ? &m_pg->connection() : nullptr;
 }
 
-bool Database::disarmWatch()
+void Database::setOffThreadCalls(OffThreadCalls *calls)
 {
-    return m_socket >= 0 && m_watchdog && m_watchdog->disarm();
+    m_offThread = calls;
+    if (m_pg) {
+        PgConnection::Waiting waiting;
+        if (calls)
+            waiting = {calls->waiter().waiting, calls->waiter().ended, calls->quiet()};
+        m_pg->connection().setWaiting(std::move(waiting));
+    }
 }
 
 bool Database::isWaiting() const
 {
-    return m_offThread && m_offThread->busy();
+    return (m_offThread && m_offThread->busy()) || (m_pg && m_pg->connection().isWaiting());
 }
 
 QString Database::busyMessage()
@@ -91,29 +89,30 @@ bool Database::offThread(Call call) const
 {
     if (!m_offThread || !m_dialect)
         return false;
-    if (m_dialect->kind() != Dialect::Kind::Sqlite) {
-        // Every answer of a server may be late but rows already arrived: a
-        // row is waited for off the thread only when it has not come yet
-        // (PostgreSQL says so; other drivers' rows are taken as arrived).
-        if (call == Call::Fetch)
-            return m_libpq && StatementWatchdog::resultWouldWait(m_libpq);
-        return true;
-    }
-    // SQLite waits only for another connection's write lock: in a write
-    // and at its commit. Reads never wait in WAL mode.
-    return call == Call::Write || call == Call::Commit;
+    // PostgreSQL waits on this thread (see PgConnection); SQL Server's
+    // calls run here as they are. SQLite waits only for another
+    // connection's write lock: in a write and at its commit. Reads never
+    // wait in WAL mode.
+    return m_dialect->kind() == Dialect::Kind::Sqlite && !m_pg && (call == Call::Write || call == Call::Commit);
 }
 
 bool Database::driverCall(Call call, const std::function<bool()> &work, bool *cut)
 {
-    armWatch();
     bool result = false;
-    // (run() refuses only while another call waits, which the entry points
-    // refuse first: not reached.)
-    const bool local = m_dialect->kind() == Dialect::Kind::Sqlite;
-    if (!offThread(call) || !m_offThread->run([&] { result = work(); }, local))
+    bool wasCut = false;
+    if (m_pg) {
+        // A little after the limit, so that a server that still answers
+        // ends the statement itself (cleanly, keeping the connection) first.
+        const std::chrono::milliseconds limit(qint64(m_timeoutSeconds) * 1000);
+        const std::chrono::milliseconds grace = std::max(std::chrono::milliseconds(1000), limit / 10);
+        m_pg->connection().setLimit(limit + grace);
         result = work();
-    const bool wasCut = disarmWatch();
+        wasCut = m_pg->connection().takeCut();
+    } else if (!offThread(call) || !m_offThread->run([&] { result = work(); }, true)) {
+        // (run() refuses only while another call waits, which the entry
+        // points refuse first: not reached.)
+        result = work();
+    }
     if (cut)
         *cut = wasCut;
     return result;
@@ -178,8 +177,6 @@ void Database::dropConnection()
     m_lost = true;
     m_deadLevels += m_transactionDepth;
     m_transactionDepth = 0;
-    m_socket = -1;
-    m_libpq = nullptr;
     // Only the driver's handle closes; its settings stay for the reconnect.
     if (!m_name.isEmpty()) {
         QSqlDatabase db = handle();
@@ -252,7 +249,7 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
         *ran = true;
         return st;
     }
-    if (!PgRows::usable(m_libpq))
+    if (!m_pg || !PgRows::usable(m_pg->connection()))
         return Status::success();
     *ran = true;
     auto once = [&] {
@@ -264,13 +261,13 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
         } else {
             if (m_straight.size() >= kMaxStraight) {
                 for (const auto &[text, known] : m_straight)
-                    PgRows::forget(m_libpq, known);
+                    PgRows::forget(m_pg->connection(), known);
                 m_straight.clear();
             }
             name = "deposit_read_" + QByteArray::number(++m_straightNames);
             prepare = true;
         }
-        PgRows rows(m_libpq, sql, binds, name, prepare);
+        PgRows rows(m_pg->connection(), sql, binds, name, prepare);
         bool cut = false;
         const bool done = driverCall(Call::Read, [&rows] { return rows.run(); }, &cut);
         if (cut)
@@ -289,7 +286,7 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
     // As in exec(): a connection found gone, outside any transaction, is
     // made again and the read asked once more.
     if (!st.ok() && m_lost && !m_cut && m_transactionDepth == 0 && m_deadLevels == 0 && ensureConnected().ok()) {
-        if (!PgRows::usable(m_libpq)) {
+        if (!PgRows::usable(m_pg->connection())) {
             *ran = false;
             return Status::success();
         }

@@ -23,9 +23,10 @@
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
 class OffThreadCalls;
+class PgConnection;
+class PgDriver;
 class PgRows;
 class SqliteCheckpoints;
-class StatementWatchdog;
 
 class Database
 {
@@ -57,9 +58,9 @@ public:
 
     const ConnectionString &connection() const { return m_connection; }
     const Dialect &dialect() const { return *m_dialect; }
-    // libpq's connection of an open PostgreSQL connection (nullptr for other
-    // engines), for what Qt's driver cannot do: PgCopyIn.
-    void *libpqConnection() const { return m_libpq; }
+    // The connection of an open PostgreSQL database (nullptr for other
+    // engines), for what runs straight on libpq: PgRows, PgCopyIn.
+    PgConnection *pgConnection() const;
     // The driver's connection. Kept from open() to close(), so that a call
     // run on the wait thread (see setOffThreadCalls) reaches the same
     // connection: Qt's lookup by name refuses every thread but the one that
@@ -119,11 +120,14 @@ public:
     // What the user reads when a statement was ended by the time limit.
     static QString timeoutMessage();
 
-    // Calls into the driver that may wait on the database (a server's
-    // answer, a lock another workstation holds) run on the given runner's
-    // thread, so that the window that asked keeps painting and shows that it
-    // waits; with none (the tool, the tests) they run on the caller's thread.
-    void setOffThreadCalls(OffThreadCalls *calls) { m_offThread = calls; }
+    // How the window waits for the database. On PostgreSQL every call runs
+    // on this thread, which waits on the connection's socket and calls the
+    // runner's waiter meanwhile (painting, the wait box); on SQLite a write
+    // waiting for another workstation's lock runs on the runner's thread
+    // while this one waits the same way; SQL Server's calls run on this
+    // thread as they are. With none (the tool, the tests) nothing runs while
+    // a call waits.
+    void setOffThreadCalls(OffThreadCalls *calls);
     // A call of this connection is waiting: what runs meanwhile on the
     // waiting thread (a timer's work) gets busyMessage() and nothing else.
     bool isWaiting() const;
@@ -140,15 +144,12 @@ private:
     void applyTimeouts();
     // A server session in the workstation's time zone (see databaseopen.cpp).
     void applyLocalZone();
-    // Arms the watchdog around one call into the driver that may wait on
-    // the server; disarmWatch() tells whether the wait had to be cut off.
-    void armWatch();
-    bool disarmWatch();
     // What a call into the driver is, for where it runs.
     enum class Call { Prepare, Read, Write, Fetch, Begin, Commit, Rollback, Catalogue, Connect };
-    // One call into the driver that may wait: the watchdog armed around it,
-    // off the caller's thread where a runner is set and the call may wait
-    // long on this engine. `cut` tells whether the watchdog cut it off.
+    // One call into the driver that may wait: on PostgreSQL within the
+    // limit (a little past the server's own), off the caller's thread where a
+    // runner is set and the call may wait long on this engine (SQLite's
+    // writes). `cut` tells whether the limit cut it off.
     bool driverCall(Call call, const std::function<bool()> &work, bool *cut = nullptr);
     bool offThread(Call call) const;
     // The connection was cut off by the watchdog: what markLost() does,
@@ -177,11 +178,8 @@ private:
     int m_deadLevels = 0;
     const Auditor *m_auditor = nullptr;
     int m_timeoutSeconds = kDefaultStatementTimeoutSeconds;
-    // The socket of a PostgreSQL connection (-1 otherwise), for the watchdog.
-    qintptr m_socket = -1;
-    // libpq's connection of a PostgreSQL connection, for asking whether a row would wait.
-    void *m_libpq = nullptr;
-    std::unique_ptr<StatementWatchdog> m_watchdog;
+    // The driver of a PostgreSQL database (owned by its QSqlDatabase).
+    PgDriver *m_pg = nullptr;
     // An SQLite file's log copied back on a thread of its own (see sqlitecheckpoints.h).
     std::unique_ptr<SqliteCheckpoints> m_checkpoints;
     OffThreadCalls *m_offThread = nullptr;

@@ -1,7 +1,8 @@
 #include "database.h"
 #include "sqlitecheckpoints.h"
 #include "sqliterows.h"
-#include "statementwatchdog.h"
+#include "offthreadcalls.h"
+#include "pgdriver.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -88,7 +89,7 @@ Status Database::open(OpenMode mode)
         driver = QStringLiteral("QSQLITE");
     } else if (provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
         m_dialect = Dialect::create(Dialect::Kind::PostgreSql);
-        driver = QStringLiteral("QPSQL");
+        driver = QStringLiteral("PG");
     } else if (isSqlServerProvider(provider)) {
         m_dialect = Dialect::create(Dialect::Kind::SqlServer);
         driver = QStringLiteral("QODBC");
@@ -105,11 +106,18 @@ Status Database::open(OpenMode mode)
         m_dialect = Dialect::create(Dialect::Kind::SqlServer);
         return Status::failure(QStringLiteral("ارائه دهنده «%1» پشتيباني نمي شود").arg(provider));
     }
-    if (!QSqlDatabase::isDriverAvailable(driver))
+    if (driver != u"PG" && !QSqlDatabase::isDriverAvailable(driver))
         return Status::failure(QStringLiteral("راه انداز پايگاه داده %1 نصب نشده است").arg(driver));
 
     m_name = nextConnectionName();
-    m_handle = QSqlDatabase::addDatabase(driver, m_name);
+    if (driver == u"PG") {
+        // The program's own driver on libpq: every call on this thread.
+        m_pg = new PgDriver;
+        m_handle = QSqlDatabase::addDatabase(m_pg, m_name);
+        setOffThreadCalls(m_offThread);
+    } else {
+        m_handle = QSqlDatabase::addDatabase(driver, m_name);
+    }
     QSqlDatabase db = m_handle;
 
     if (m_dialect->kind() == Dialect::Kind::Sqlite && driver == u"QSQLITE") {
@@ -122,7 +130,7 @@ Status Database::open(OpenMode mode)
             newFile = file;
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(m_timeoutSeconds) * 1000));
-    } else if (driver == u"QPSQL") {
+    } else if (driver == u"PG") {
         db.setHostName(m_connection.value(QStringLiteral("Host")));
         const QString port = m_connection.value(QStringLiteral("Port"));
         if (!port.isEmpty())
@@ -132,7 +140,7 @@ Status Database::open(OpenMode mode)
         db.setDatabaseName(m_connection.value(QStringLiteral("Initial Catalog")));
         // Keepalives notice a peer that is gone (a machine switched off, a
         // cut cable) while idle; a server that is frozen but still connected
-        // is ended by the statement watchdog (see StatementWatchdog).
+        // is given up at the statement's limit (see PgConnection).
         db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=60;"
                                             "keepalives_interval=10;keepalives_count=3"));
     } else if (isSqlServerProvider(provider)) {
@@ -247,8 +255,6 @@ void Database::applyLocalZone()
 void Database::applySessionSettings()
 {
     QSqlDatabase db = handle();
-    m_socket = StatementWatchdog::socketOf(db);
-    m_libpq = StatementWatchdog::libpqOf(db);
     m_straight.clear();
     applyTimeouts();
     if (m_lost)
@@ -288,8 +294,7 @@ void Database::close()
     m_lost = false;
     m_cut = false;
     m_deadLevels = 0;
-    m_socket = -1;
-    m_libpq = nullptr;
+    m_pg = nullptr;
 }
 
 Status Database::ensureConnected()

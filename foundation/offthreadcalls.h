@@ -43,6 +43,10 @@ public:
     // A call is running: whatever the waiter lets happen meanwhile (timers,
     // painting) must not start another one on the same connection.
     bool busy() const { return m_busy; }
+    // What the asking thread runs while it waits, and after how long: also
+    // for waits that happen on the asking thread itself (see PgConnection).
+    const Waiter &waiter() const { return m_waiter; }
+    std::chrono::milliseconds quiet() const { return m_quiet; }
 
 private:
     void loop();

@@ -2,65 +2,26 @@
 
 #include "database.h"
 
-#include "libpqsymbol.h"
+#include "pgconnection.h"
 
 namespace {
 
-// libpq's functions and constants this needs; the program does not link
-// libpq, whose copy the driver has loaded already.
-constexpr int kCommandOk = 1; // PGRES_COMMAND_OK
-constexpr int kCopyIn = 4;    // PGRES_COPY_IN
 constexpr qsizetype kSendAtBytes = 1 << 20;
 
-struct Libpq
+QString connectionError(PGconn *conn)
 {
-    void *(*exec)(void *conn, const char *query) = nullptr;
-    int (*resultStatus)(const void *result) = nullptr;
-    char *(*resultErrorMessage)(const void *result) = nullptr;
-    void (*clear)(void *result) = nullptr;
-    int (*putCopyData)(void *conn, const char *buffer, int bytes) = nullptr;
-    int (*putCopyEnd)(void *conn, const char *error) = nullptr;
-    void *(*getResult)(void *conn) = nullptr;
-    char *(*errorMessage)(const void *conn) = nullptr;
-
-    bool complete() const
-    {
-        return exec && resultStatus && resultErrorMessage && clear && putCopyData && putCopyEnd && getResult
-            && errorMessage;
-    }
-};
-
-const Libpq &libpq()
-{
-    static const Libpq functions = [] {
-        Libpq f;
-        f.exec = reinterpret_cast<decltype(f.exec)>(libpqSymbol("PQexec"));
-        f.resultStatus = reinterpret_cast<decltype(f.resultStatus)>(libpqSymbol("PQresultStatus"));
-        f.resultErrorMessage = reinterpret_cast<decltype(f.resultErrorMessage)>(libpqSymbol("PQresultErrorMessage"));
-        f.clear = reinterpret_cast<decltype(f.clear)>(libpqSymbol("PQclear"));
-        f.putCopyData = reinterpret_cast<decltype(f.putCopyData)>(libpqSymbol("PQputCopyData"));
-        f.putCopyEnd = reinterpret_cast<decltype(f.putCopyEnd)>(libpqSymbol("PQputCopyEnd"));
-        f.getResult = reinterpret_cast<decltype(f.getResult)>(libpqSymbol("PQgetResult"));
-        f.errorMessage = reinterpret_cast<decltype(f.errorMessage)>(libpqSymbol("PQerrorMessage"));
-        return f;
-    }();
-    return functions;
-}
-
-QString connectionError(void *conn)
-{
-    return QString::fromUtf8(libpq().errorMessage(conn)).trimmed();
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
 } // namespace
 
 bool PgCopyIn::possible(const Database &db)
 {
-    return db.libpqConnection() && libpq().complete();
+    return db.pgConnection() && db.pgConnection()->isOpen();
 }
 
 PgCopyIn::PgCopyIn(Database &db, const QString &quotedTable, const QStringList &quotedColumns)
-    : m_conn(db.libpqConnection()),
+    : m_conn(db.pgConnection() ? db.pgConnection()->handle() : nullptr),
       m_statement(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quotedTable, quotedColumns.join(QStringLiteral(", "))).toUtf8())
 {
 }
@@ -70,20 +31,21 @@ PgCopyIn::~PgCopyIn()
     // A COPY left open (a failure on the caller's side) is ended as failed:
     // the server throws its rows away and the connection can be used again.
     if (m_copying) {
-        libpq().putCopyEnd(m_conn, "abandoned");
-        while (void *result = libpq().getResult(m_conn))
-            libpq().clear(result);
+        PQputCopyEnd(m_conn, "abandoned");
+        while (PGresult *result = PQgetResult(m_conn))
+            PQclear(result);
     }
 }
 
 Status PgCopyIn::begin()
 {
-    void *result = libpq().exec(m_conn, m_statement.constData());
-    const int status = result ? libpq().resultStatus(result) : -1;
-    const QString why = result ? QString::fromUtf8(libpq().resultErrorMessage(result)).trimmed() : connectionError(m_conn);
-    if (result)
-        libpq().clear(result);
-    if (status != kCopyIn)
+    if (!m_conn)
+        return Status::failure(QStringLiteral("no connection to the server"));
+    PGresult *result = PQexec(m_conn, m_statement.constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : connectionError(m_conn);
+    PQclear(result);
+    if (status != PGRES_COPY_IN)
         return Status::failure(why);
     m_copying = true;
     m_rowsInCopy = 0;
@@ -94,7 +56,7 @@ Status PgCopyIn::send()
 {
     if (m_buffer.isEmpty())
         return Status::success();
-    if (libpq().putCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
+    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
         return Status::failure(connectionError(m_conn));
     m_buffer.clear();
     return Status::success();
@@ -105,16 +67,16 @@ Status PgCopyIn::end()
     if (Status st = send(); !st.ok())
         return st;
     m_copying = false;
-    if (libpq().putCopyEnd(m_conn, nullptr) != 1) {
-        while (void *result = libpq().getResult(m_conn))
-            libpq().clear(result);
+    if (PQputCopyEnd(m_conn, nullptr) != 1) {
+        while (PGresult *result = PQgetResult(m_conn))
+            PQclear(result);
         return Status::failure(connectionError(m_conn));
     }
     Status verdict = Status::success();
-    while (void *result = libpq().getResult(m_conn)) {
-        if (libpq().resultStatus(result) != kCommandOk && verdict.ok())
-            verdict = Status::failure(QString::fromUtf8(libpq().resultErrorMessage(result)).trimmed());
-        libpq().clear(result);
+    while (PGresult *result = PQgetResult(m_conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && verdict.ok())
+            verdict = Status::failure(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
+        PQclear(result);
     }
     return verdict;
 }

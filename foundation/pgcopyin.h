@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class Database;
+struct pg_conn;
 
 // Rows written into a PostgreSQL table with COPY ... FROM STDIN in its text
 // form, straight on the connection's libpq handle: the server parses no
@@ -20,8 +21,7 @@ class PgCopyIn
 public:
     static constexpr int kMaxRowsPerCopy = 50000;
 
-    // Whether the database is PostgreSQL through libpq, with the functions
-    // this needs (libpq is the driver's, loaded at run time).
+    // Whether the database is an open PostgreSQL connection.
     static bool possible(const Database &db);
 
     PgCopyIn(Database &db, const QString &quotedTable, const QStringList &quotedColumns);
@@ -46,7 +46,7 @@ private:
     Status send();
     Status end();
 
-    void *m_conn;
+    pg_conn *m_conn;
     QByteArray m_statement;
     QByteArray m_buffer;
     bool m_copying = false;

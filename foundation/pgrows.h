@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pgconnection.h"
+
 #include <QByteArray>
 #include <QSqlError>
 #include <QString>
@@ -8,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-// The whole result of a SELECT read straight from libpq on the connection
-// Qt's PostgreSQL driver opened, in libpq's text form. The driver hands
-// over each row as a result of its own and each value as a variant made
-// anew; a large snapshot is read several times faster from one result.
+// The whole result of a SELECT read straight from libpq on the database's
+// connection, in libpq's text form: no variant is made for a value, and a
+// text is shared through the record set's pools straight from its bytes.
 // Only for the program's own SELECT texts with '?' marks (none inside
 // quoted text or names) and values of the kinds sendable() accepts.
 // Database::readStraight() runs it with the driver's time limit, waiting
@@ -22,10 +23,10 @@ public:
     // What a column holds, from its type on the server.
     enum class Kind { Text, Integer, Numeric, Timestamp, Bytes, Other };
 
-    // Whether a statement can go this way: the functions found in the
-    // driver's libpq, no command of the driver still running on `conn`, and
-    // every value of a kind sent as text here (null, integers, text).
-    static bool usable(void *conn);
+    // Whether a statement can go this way: the connection open and no call
+    // of it waiting, and every value of a kind sent as text here (null,
+    // integers, text).
+    static bool usable(const PgConnection &conn);
     static bool sendable(const QVariantList &binds);
     // Off, Database::readStraight() runs nothing and every record set reads
     // through the driver (tests and benchmarks compare the two).
@@ -35,7 +36,7 @@ public:
     // With a `name`, the statement is run as the connection's prepared
     // statement of that name, prepared first when `prepare` says so: a text
     // run again and again (the parts of arriving rows) is planned once.
-    PgRows(void *conn, const QString &sql, const QVariantList &binds, const QByteArray &name = {},
+    PgRows(PgConnection &conn, const QString &sql, const QVariantList &binds, const QByteArray &name = {},
            bool prepare = false);
     ~PgRows();
     PgRows(const PgRows &) = delete;
@@ -61,16 +62,16 @@ public:
     // empty when the marks are not `count`.
     static QByteArray numbered(const QString &sql, int count);
     // Removes the connection's prepared statement of that name.
-    static void forget(void *conn, const QByteArray &name);
+    static void forget(PgConnection &conn, const QByteArray &name);
 
 private:
-    void *m_conn;
+    PgConnection &m_conn;
     QByteArray m_sql;
     QByteArray m_name;
     bool m_prepare;
     std::vector<QByteArray> m_values;
     std::vector<char> m_null;
-    void *m_result = nullptr;
+    PGresult *m_result = nullptr;
     int m_rows = 0;
     int m_columns = 0;
     std::vector<Kind> m_kinds;

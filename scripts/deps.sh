@@ -6,9 +6,9 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
     libqt6opengl6-dev
-    libsodium-dev unixodbc-dev
+    libsodium-dev unixodbc-dev libpq-dev
     fonts-noto-core qt6-pdf-dev qt6-charts-dev libsqlite3-dev
     qt6-translations-l10n
 )

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "pgconnection.h"
+
+#include <QSqlDriver>
+#include <QSqlResult>
+
+// Qt's SQL interface over a PgConnection: what QSqlDatabase and QSqlQuery
+// run on a PostgreSQL database, on the thread that opened it, every wait
+// for the server on that thread as PgConnection waits. Statements go with
+// their values as parameters ('?' marks numbered $1, $2, …); a date-time
+// value is sent with its zone, so that the server stores the wall time of
+// the session's zone; results come whole, each value read from libpq's
+// text as Qt's own PostgreSQL driver gives it (numeric as text in high
+// precision, timestamps as local date-times, bytea as bytes).
+class PgDriver : public QSqlDriver
+{
+public:
+    explicit PgDriver(QObject *parent = nullptr);
+    ~PgDriver() override;
+
+    PgConnection &connection() const { return m_connection; }
+
+    bool hasFeature(DriverFeature feature) const override;
+    // `options`: libpq's keywords and values, "key=value" separated by ';'.
+    bool open(const QString &database, const QString &user, const QString &password, const QString &host, int port,
+              const QString &options) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    QStringList tables(QSql::TableType type) const override;
+    QSqlRecord record(const QString &tableName) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+
+    // The text with its '?' marks outside quoted text and names numbered
+    // $1, $2, … as the server wants them; *count tells how many.
+    static QByteArray numbered(const QString &sql, int *count);
+
+private:
+    // Runs a statement without values; false with the driver's error set when it failed.
+    bool command(const char *sql, QByteArray *tag = nullptr);
+
+    mutable PgConnection m_connection;
+};
