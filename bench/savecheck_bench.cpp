@@ -98,8 +98,7 @@ bool fill(Database &db, int lines)
 std::optional<double> runEdits(Database &db, RecordSet &rows, const Variant &v, int edits, std::mt19937 &random,
                                int *counter)
 {
-    static OffThreadCalls calls(OffThreadCalls::Waiter{});
-    db.setOffThreadCalls(v.offThread ? &calls : nullptr);
+    db.setWaiting(v.offThread ? Database::Waiting{[](std::chrono::milliseconds) {}, [] {}} : Database::Waiting{});
     std::uniform_int_distribution<int> pick(0, rows.count() - 1);
     QElapsedTimer timer;
     timer.start();
@@ -162,7 +161,7 @@ bool measure(Database &db, const QString &engine, int lines, int edits, int roun
                      .arg(ratio, 8, 'f', 3)
                      .arg(variant.baseline < 0 ? QStringLiteral("-") : met ? QStringLiteral("yes") : QStringLiteral("no"));
     }
-    db.setOffThreadCalls(nullptr);
+    db.setWaiting({});
     out().flush();
     return true;
 }

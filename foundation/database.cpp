@@ -1,8 +1,8 @@
 #include "database.h"
-#include "offthreadcalls.h"
 #include "pgrows.h"
 #include "sqlitecheckpoints.h"
 #include "pgdriver.h"
+#include "sqlitedriver.h"
 
 #include <QSqlError>
 
@@ -64,20 +64,28 @@ PgConnection *Database::pgConnection() const
     return m_pg && !m_lost ? &m_pg->connection() : nullptr;
 }
 
-void Database::setOffThreadCalls(OffThreadCalls *calls)
+sqlite3 *Database::sqliteConnection() const
 {
-    m_offThread = calls;
-    if (m_pg) {
-        PgConnection::Waiting waiting;
-        if (calls)
-            waiting = {calls->waiter().waiting, calls->waiter().ended, calls->quiet()};
-        m_pg->connection().setWaiting(std::move(waiting));
-    }
+    return m_sqlite && !m_lost ? m_sqlite->handle3() : nullptr;
+}
+
+std::chrono::milliseconds Database::lockWaitLimit() const
+{
+    return m_sqlite ? m_sqlite->limit() : std::chrono::milliseconds(0);
+}
+
+void Database::setWaiting(Waiting waiting)
+{
+    m_waiting = std::move(waiting);
+    if (m_pg)
+        m_pg->connection().setWaiting({m_waiting.waiting, m_waiting.ended, m_waiting.quiet});
+    if (m_sqlite)
+        m_sqlite->setWaiting({m_waiting.waiting, m_waiting.ended, m_waiting.quiet});
 }
 
 bool Database::isWaiting() const
 {
-    return (m_offThread && m_offThread->busy()) || (m_pg && m_pg->connection().isWaiting());
+    return (m_pg && m_pg->connection().isWaiting()) || (m_sqlite && m_sqlite->isWaiting());
 }
 
 QString Database::busyMessage()
@@ -85,21 +93,10 @@ QString Database::busyMessage()
     return QStringLiteral("پايگاه داده هنوز به درخواست پيشين پاسخ نداده است؛ كمي بعد دوباره امتحان كنيد");
 }
 
-bool Database::offThread(Call call) const
+bool Database::driverCall(const std::function<bool()> &work, bool *cut)
 {
-    if (!m_offThread || !m_dialect)
-        return false;
-    // PostgreSQL waits on this thread (see PgConnection); SQL Server's
-    // calls run here as they are. SQLite waits only for another
-    // connection's write lock: in a write and at its commit. Reads never
-    // wait in WAL mode.
-    return m_dialect->kind() == Dialect::Kind::Sqlite && !m_pg && (call == Call::Write || call == Call::Commit);
-}
-
-bool Database::driverCall(Call call, const std::function<bool()> &work, bool *cut)
-{
-    bool result = false;
     bool wasCut = false;
+    bool result = false;
     if (m_pg) {
         // A little after the limit, so that a server that still answers
         // ends the statement itself (cleanly, keeping the connection) first.
@@ -108,9 +105,7 @@ bool Database::driverCall(Call call, const std::function<bool()> &work, bool *cu
         m_pg->connection().setLimit(limit + grace);
         result = work();
         wasCut = m_pg->connection().takeCut();
-    } else if (!offThread(call) || !m_offThread->run([&] { result = work(); }, true)) {
-        // (run() refuses only while another call waits, which the entry
-        // points refuse first: not reached.)
+    } else {
         result = work();
     }
     if (cut)
@@ -269,7 +264,7 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
         }
         PgRows rows(m_pg->connection(), sql, binds, name, prepare);
         bool cut = false;
-        const bool done = driverCall(Call::Read, [&rows] { return rows.run(); }, &cut);
+        const bool done = driverCall([&rows] { return rows.run(); }, &cut);
         if (cut)
             return cutOff();
         if (!done) {
@@ -321,7 +316,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                     auto fresh = std::make_unique<QSqlQuery>(handle());
                     fresh->setForwardOnly(true);
                     fresh->setNumericalPrecisionPolicy(QSql::HighPrecision);
-                    const bool prepared = driverCall(Call::Prepare, [&] { return fresh->prepare(sql); }, &cut);
+                    const bool prepared = driverCall([&] { return fresh->prepare(sql); }, &cut);
                     if (!prepared || cut) {
                         failed = fresh->lastError();
                         m_prepared.erase(sql);
@@ -343,8 +338,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                 q->setForwardOnly(true);
                 q->setNumericalPrecisionPolicy(QSql::HighPrecision);
             }
-            const bool read = sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
-            const bool ran = driverCall(read ? Call::Read : Call::Write, [&] {
+            const bool ran = driverCall([&] {
                 if (binds.isEmpty()) {
                     // Nothing to bind: run the text as it is (some engines cannot prepare DDL).
                     return q->exec(sql);
@@ -360,7 +354,7 @@ Status Database::run(const QString &sql, const QVariantList &binds,
                     *rowsAffected = q->numRowsAffected();
                 if (onRow) {
                     for (;;) {
-                        const bool more = driverCall(Call::Fetch, [q] { return q->next(); }, &cut);
+                        const bool more = driverCall([q] { return q->next(); }, &cut);
                         if (!more || cut)
                             break;
                         ++*delivered;
@@ -403,7 +397,7 @@ Status Database::begin()
         return st;
     QSqlDatabase db = handle();
     bool cut = false;
-    bool begun = driverCall(Call::Begin, [&] { return db.transaction(); }, &cut);
+    bool begun = driverCall([&] { return db.transaction(); }, &cut);
     if (cut)
         return cutOff();
     if (!begun) {
@@ -414,7 +408,7 @@ Status Database::begin()
         if (!m_lost || m_deadLevels > 0 || !ensureConnected().ok())
             return failed;
         db = handle();
-        begun = driverCall(Call::Begin, [&] { return db.transaction(); }, &cut);
+        begun = driverCall([&] { return db.transaction(); }, &cut);
         if (cut)
             return cutOff();
         if (!begun)
@@ -438,7 +432,7 @@ Status Database::commit()
         return Status::success();
     QSqlDatabase db = handle();
     bool cut = false;
-    const bool committed = driverCall(Call::Commit, [&] { return db.commit(); }, &cut);
+    const bool committed = driverCall([&] { return db.commit(); }, &cut);
     // Whether a commit whose answer was lost (or never came) took effect
     // is unknown here; it is reported, never sent again.
     if (cut) {
@@ -478,7 +472,7 @@ void Database::endTransaction()
 {
     QSqlDatabase db = handle();
     bool cut = false;
-    const bool ended = driverCall(Call::Rollback, [&db] { return db.rollback(); }, &cut);
+    const bool ended = driverCall([&db] { return db.rollback(); }, &cut);
     if (cut) {
         (void)cutOff();
         return;
@@ -516,7 +510,7 @@ Status Database::missingTables(QStringList *missing)
     QStringList present;
     bool cut = false;
     const QSqlDatabase db = handle();
-    driverCall(Call::Catalogue, [&] {
+    driverCall([&] {
         present = db.tables(QSql::Tables);
         return true;
     }, &cut);

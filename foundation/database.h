@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -22,11 +23,12 @@
 //   Provider=ODBC;Dialect=postgresql|sqlserver;Driver={NAME};Server=...;...
 //       (any other ODBC data source; everything but Provider and Dialect goes to ODBC)
 class Auditor;
-class OffThreadCalls;
 class PgConnection;
 class PgDriver;
 class PgRows;
 class SqliteCheckpoints;
+class SqliteDriver;
+struct sqlite3;
 
 class Database
 {
@@ -49,6 +51,9 @@ public:
     static constexpr int kDefaultStatementTimeoutSeconds = 30;
     void setStatementTimeout(int seconds);
     int statementTimeout() const { return m_timeoutSeconds; }
+    // How long SQLite's busy handler waits for another connection's lock
+    // at most (0 for the servers, which take statementTimeout() themselves).
+    std::chrono::milliseconds lockWaitLimit() const;
     void close();
     // True from a successful open() until close(), also while the server
     // connection is lost: the next statement then connects again.
@@ -61,8 +66,11 @@ public:
     // The connection of an open PostgreSQL database (nullptr for other
     // engines), for what runs straight on libpq: PgRows, PgCopyIn.
     PgConnection *pgConnection() const;
+    // SQLite's connection of an open SQLite database (nullptr for other
+    // engines), for what runs straight on it: the record sets' reads.
+    sqlite3 *sqliteConnection() const;
     // The driver's connection. Kept from open() to close(), so that a call
-    // run on the wait thread (see setOffThreadCalls) reaches the same
+    // run on another thread would reach the same
     // connection: Qt's lookup by name refuses every thread but the one that
     // opened it and would hand such a call a connection that is not open.
     QSqlDatabase handle() const { return m_handle; }
@@ -120,14 +128,20 @@ public:
     // What the user reads when a statement was ended by the time limit.
     static QString timeoutMessage();
 
-    // How the window waits for the database. On PostgreSQL every call runs
-    // on this thread, which waits on the connection's socket and calls the
-    // runner's waiter meanwhile (painting, the wait box); on SQLite a write
-    // waiting for another workstation's lock runs on the runner's thread
-    // while this one waits the same way; SQL Server's calls run on this
-    // thread as they are. With none (the tool, the tests) nothing runs while
-    // a call waits.
-    void setOffThreadCalls(OffThreadCalls *calls);
+    // What the thread that waits for the database runs meanwhile. Every
+    // call runs on the thread that opened the connection: PostgreSQL's wait
+    // on the connection's socket, SQLite's wait for another workstation's
+    // lock in its busy handler, each calling `waiting` after `quiet` and then
+    // every few milliseconds (painting, the wait box) and `ended` once a call
+    // that showed its wait is over; SQL Server's calls run as they are.
+    // Without it (the tool, the tests) nothing runs while a call waits.
+    struct Waiting
+    {
+        std::function<void(std::chrono::milliseconds waited)> waiting;
+        std::function<void()> ended;
+        std::chrono::milliseconds quiet{100};
+    };
+    void setWaiting(Waiting waiting);
     // A call of this connection is waiting: what runs meanwhile on the
     // waiting thread (a timer's work) gets busyMessage() and nothing else.
     bool isWaiting() const;
@@ -144,14 +158,10 @@ private:
     void applyTimeouts();
     // A server session in the workstation's time zone (see databaseopen.cpp).
     void applyLocalZone();
-    // What a call into the driver is, for where it runs.
-    enum class Call { Prepare, Read, Write, Fetch, Begin, Commit, Rollback, Catalogue, Connect };
     // One call into the driver that may wait: on PostgreSQL within the
-    // limit (a little past the server's own), off the caller's thread where a
-    // runner is set and the call may wait long on this engine (SQLite's
-    // writes). `cut` tells whether the limit cut it off.
-    bool driverCall(Call call, const std::function<bool()> &work, bool *cut = nullptr);
-    bool offThread(Call call) const;
+    // limit (a little past the server's own). `cut` tells whether the limit
+    // cut it off.
+    bool driverCall(const std::function<bool()> &work, bool *cut = nullptr);
     // The connection was cut off by the watchdog: what markLost() does,
     // answered with the time-limit message.
     Status cutOff(const QString &why = QString());
@@ -178,11 +188,12 @@ private:
     int m_deadLevels = 0;
     const Auditor *m_auditor = nullptr;
     int m_timeoutSeconds = kDefaultStatementTimeoutSeconds;
-    // The driver of a PostgreSQL database (owned by its QSqlDatabase).
+    // The driver of a PostgreSQL or SQLite database (owned by its QSqlDatabase).
     PgDriver *m_pg = nullptr;
+    SqliteDriver *m_sqlite = nullptr;
     // An SQLite file's log copied back on a thread of its own (see sqlitecheckpoints.h).
     std::unique_ptr<SqliteCheckpoints> m_checkpoints;
-    OffThreadCalls *m_offThread = nullptr;
+    Waiting m_waiting;
     // The last loss was a cut-off by the watchdog: what failed is not asked again.
     bool m_cut = false;
     // Statements with bound values, prepared once per connection and run

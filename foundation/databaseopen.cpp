@@ -1,8 +1,7 @@
 #include "database.h"
 #include "sqlitecheckpoints.h"
-#include "sqliterows.h"
-#include "offthreadcalls.h"
 #include "pgdriver.h"
+#include "sqlitedriver.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -86,7 +85,7 @@ Status Database::open(OpenMode mode)
     QString newFile; // an embedded database this open makes
     if (provider.compare(u"SQLite", Qt::CaseInsensitive) == 0) {
         m_dialect = Dialect::create(Dialect::Kind::Sqlite);
-        driver = QStringLiteral("QSQLITE");
+        driver = QStringLiteral("SQLITE");
     } else if (provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
         m_dialect = Dialect::create(Dialect::Kind::PostgreSql);
         driver = QStringLiteral("PG");
@@ -106,7 +105,7 @@ Status Database::open(OpenMode mode)
         m_dialect = Dialect::create(Dialect::Kind::SqlServer);
         return Status::failure(QStringLiteral("ارائه دهنده «%1» پشتيباني نمي شود").arg(provider));
     }
-    if (driver != u"PG" && !QSqlDatabase::isDriverAvailable(driver))
+    if (driver != u"PG" && driver != u"SQLITE" && !QSqlDatabase::isDriverAvailable(driver))
         return Status::failure(QStringLiteral("راه انداز پايگاه داده %1 نصب نشده است").arg(driver));
 
     m_name = nextConnectionName();
@@ -114,13 +113,18 @@ Status Database::open(OpenMode mode)
         // The program's own driver on libpq: every call on this thread.
         m_pg = new PgDriver;
         m_handle = QSqlDatabase::addDatabase(m_pg, m_name);
-        setOffThreadCalls(m_offThread);
+        setWaiting(m_waiting);
+    } else if (driver == u"SQLITE") {
+        // The program's own driver on the SQLite library: every call on this thread.
+        m_sqlite = new SqliteDriver;
+        m_handle = QSqlDatabase::addDatabase(m_sqlite, m_name);
+        setWaiting(m_waiting);
     } else {
         m_handle = QSqlDatabase::addDatabase(driver, m_name);
     }
     QSqlDatabase db = m_handle;
 
-    if (m_dialect->kind() == Dialect::Kind::Sqlite && driver == u"QSQLITE") {
+    if (driver == u"SQLITE") {
         const QString file = m_connection.value(QStringLiteral("Data Source"));
         if (file.isEmpty())
             return Status::failure(QStringLiteral("فايل پايگاه داده در رشته اتصال مشخص نشده است"));
@@ -129,7 +133,7 @@ Status Database::open(OpenMode mode)
         if (!QFileInfo::exists(file))
             newFile = file;
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(m_timeoutSeconds) * 1000));
+        db.setConnectOptions(QStringLiteral("BUSY_TIMEOUT_MS=%1").arg(qint64(m_timeoutSeconds) * 1000));
     } else if (driver == u"PG") {
         db.setHostName(m_connection.value(QStringLiteral("Host")));
         const QString port = m_connection.value(QStringLiteral("Port"));
@@ -198,11 +202,13 @@ void Database::applyTimeouts()
     const qint64 ms = qint64(m_timeoutSeconds) * 1000;
     switch (m_dialect->kind()) {
     case Dialect::Kind::Sqlite:
-        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+        // The driver's busy handler waits up to the limit (a PRAGMA would replace it).
+        if (m_sqlite)
+            m_sqlite->setLimit(std::chrono::milliseconds(ms));
         break;
     case Dialect::Kind::PostgreSql: {
         bool cut = false;
-        driverCall(Call::Write, [&] {
+        driverCall([&] {
             q.exec(QStringLiteral("SET statement_timeout = %1").arg(ms));
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
             q.finish();
@@ -233,7 +239,7 @@ void Database::applyLocalZone()
     QSqlQuery q(handle());
     bool cut = false;
     bool set = false;
-    driverCall(Call::Write, [&] {
+    driverCall([&] {
         if (safe.match(id).hasMatch())
             set = q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(id));
         if (!set) {
@@ -275,7 +281,7 @@ void Database::applySessionSettings()
         q.finish();
         // A commit of many pages returns once they are in the log; copying
         // them into the file is left to a thread of its own.
-        m_checkpoints = std::make_unique<SqliteCheckpoints>(SqliteRows::connectionOf(db));
+        m_checkpoints = std::make_unique<SqliteCheckpoints>(m_sqlite ? m_sqlite->handle3() : nullptr);
     }
 }
 
@@ -295,6 +301,7 @@ void Database::close()
     m_cut = false;
     m_deadLevels = 0;
     m_pg = nullptr;
+    m_sqlite = nullptr;
 }
 
 Status Database::ensureConnected()
@@ -308,7 +315,7 @@ Status Database::ensureConnected()
     if (m_deadLevels > 0)
         return Status::failure(connectionLostMessage());
     QSqlDatabase db = handle();
-    if (!driverCall(Call::Connect, [&] { return db.open(); })) {
+    if (!driverCall([&] { return db.open(); })) {
         const QString why = errorText(db.lastError());
         db.close();
         return Status::failure(why.isEmpty() ? connectionLostMessage() : connectionLostMessage() + u'\n' + why);

@@ -148,11 +148,10 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                       .arg(raw.toString(), m_def.fields[c].name, table);
         return v;
     };
-    const QSqlDatabase handle = m_db.isWaiting() ? QSqlDatabase() : m_db.handle();
-    if (SqliteRows::available(handle)) {
+    if (sqlite3 *conn = m_db.isWaiting() ? nullptr : m_db.sqliteConnection()) {
         // Straight from SQLite: integers and text need no round trip through
         // the driver's value list; anything unusual takes the common path.
-        SqliteRows q(handle, sql, binds);
+        SqliteRows q(conn, sql, binds);
         QList<Row> read;
         while (q.next()) {
             Row row;

@@ -1,6 +1,6 @@
 #include "sqliterows.h"
 
-#include <QSqlDriver>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -17,16 +17,6 @@ struct SqliteRows::Statement
 
 namespace {
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
-
 QString errorOf(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -34,20 +24,10 @@ QString errorOf(sqlite3 *db)
 
 } // namespace
 
-sqlite3 *SqliteRows::connectionOf(const QSqlDatabase &db)
-{
-    return handleOf(db);
-}
-
-bool SqliteRows::available(const QSqlDatabase &db)
-{
-    return handleOf(db) != nullptr;
-}
-
-SqliteRows::SqliteRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+SqliteRows::SqliteRows(sqlite3 *db, const QString &sql, const QVariantList &binds)
     : m_stmt(std::make_unique<Statement>())
 {
-    m_stmt->db = handleOf(db);
+    m_stmt->db = db;
     if (!m_stmt->db) {
         m_status = Status::failure(QStringLiteral("اتصال SQLite در دسترس نيست"));
         return;

@@ -2,7 +2,6 @@
 
 #include "status.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -11,21 +10,17 @@
 
 struct sqlite3;
 
-// Reads the rows of a query straight from an SQLite connection opened by
-// Qt's driver, without the per-row value list the driver builds: a large
-// snapshot is read several times faster this way. Only for SELECT text of
+// Reads the rows of a query straight from the database's SQLite connection,
+// without a variant made for each value: a large snapshot is read several
+// times faster this way. Only for SELECT text of
 // the program's own with bound values.
 class SqliteRows
 {
 public:
     enum class Type { Integer, Real, Text, Blob, Null };
 
-    // Whether `db` is an open SQLite connection whose handle can be used.
-    static bool available(const QSqlDatabase &db);
-    // SQLite's own handle of `db`; nullptr when it is not an open SQLite connection.
-    static sqlite3 *connectionOf(const QSqlDatabase &db);
-
-    SqliteRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
+    // `db`: the database's own connection (Database::sqliteConnection()).
+    SqliteRows(sqlite3 *db, const QString &sql, const QVariantList &binds);
     ~SqliteRows();
     SqliteRows(const SqliteRows &) = delete;
     SqliteRows &operator=(const SqliteRows &) = delete;

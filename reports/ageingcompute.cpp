@@ -234,9 +234,9 @@ Status readLines(Database &db, const QString &budgetKind, const QString &company
 
     Status read;
     // (Not while another call of the connection waits: exec() then says so.)
-    if (!db.isWaiting() && SqliteRows::available(db.handle())) {
+    if (sqlite3 *conn = db.isWaiting() ? nullptr : db.sqliteConnection()) {
         // Straight from SQLite, without the driver's value list per row.
-        SqliteRows q(db.handle(), sql, binds);
+        SqliteRows q(conn, sql, binds);
         auto amountAt = [&](int column) -> std::optional<qint64> {
             switch (q.type(column)) {
             case SqliteRows::Type::Integer: return q.integer(column);

@@ -1,7 +1,6 @@
 #include "waitbox.h"
 
 #include "database.h"
-#include "offthreadcalls.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,22 +15,20 @@ WaitBox::WaitBox(QWidget *parent)
               Qt::WindowStaysOnTopHint)
 {
     bar()->setRange(0, 0); // moves without a known end
-    m_calls = std::make_unique<OffThreadCalls>(OffThreadCalls::Waiter{
-        [this](std::chrono::milliseconds waited) { waiting(waited); }, [this] { ended(); }});
 }
 
 WaitBox::~WaitBox()
 {
     if (m_db)
-        m_db->setOffThreadCalls(nullptr);
+        m_db->setWaiting({});
 }
 
 void WaitBox::serve(Database &db)
 {
     if (m_db)
-        m_db->setOffThreadCalls(nullptr);
+        m_db->setWaiting({});
     m_db = &db;
-    db.setOffThreadCalls(m_calls.get());
+    db.setWaiting({[this](std::chrono::milliseconds waited) { waiting(waited); }, [this] { ended(); }});
 }
 
 void WaitBox::waiting(std::chrono::milliseconds waited)

@@ -6,7 +6,6 @@
 #include <memory>
 
 class Database;
-class OffThreadCalls;
 
 // The box a window shows while the database keeps it waiting (a server
 // slow to answer or not answering, a lock another workstation holds): the
@@ -34,5 +33,4 @@ private:
 
     int m_limitSeconds = 0;
     Database *m_db = nullptr;
-    std::unique_ptr<OffThreadCalls> m_calls;
 };

@@ -165,11 +165,8 @@ private Q_SLOTS:
         const Status st = Workstation::connect({m_clock, m_messages, m_settings, QDir(m_dir.path())}, &ws);
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QCOMPARE(ws->db().statementTimeout(), seconds);
-        int busy = -1;
-        QVERIFY(ws->db().exec(QStringLiteral("PRAGMA busy_timeout"), {}, [&](const QSqlQuery &q) {
-                              busy = q.value(0).toInt();
-                          }).ok());
-        QCOMPARE(busy, seconds * 1000);
+        // SQLite's wait for another workstation's lock ends at the same limit.
+        QCOMPARE(ws->db().lockWaitLimit().count(), qint64(seconds) * 1000);
     }
 
     void olderDatabaseWithoutHistoryStillStarts_data()
