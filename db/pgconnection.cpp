@@ -91,6 +91,7 @@ bool PgConnection::open(const QList<QPair<QByteArray, QByteArray>> &parameters, 
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    m_owner = std::this_thread::get_id();
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD) {
         connectionFailed(QStringLiteral("could not start a connection"));
@@ -125,6 +126,11 @@ bool PgConnection::open(const QList<QPair<QByteArray, QByteArray>> &parameters, 
 PGresult *PgConnection::run(const std::function<int(PGconn *)> &send)
 {
     m_error = QSqlError();
+    if (std::this_thread::get_id() != m_owner) {
+        m_error = QSqlError(kDriverText, QStringLiteral("the connection is used only on the thread that opened it"),
+                            QSqlError::StatementError);
+        return nullptr;
+    }
     if (m_inCall) {
         m_error = QSqlError(kDriverText, QStringLiteral("the connection is waiting for another call"),
                             QSqlError::StatementError);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 // One connection to a PostgreSQL server through libpq, used only on the
 // thread that opened it. A call that waits for the server sends its request
@@ -18,7 +19,8 @@
 // paint, but must not start another call on this connection: isWaiting()).
 // A call still unanswered at its limit (a server stopped, frozen or gone)
 // ends there: the connection is closed, which also ends the server's side of
-// any transaction, and the next call must connect again.
+// any transaction, and the next call must connect again. A call from any
+// other thread than the one that opened it fails without reaching libpq.
 class PgConnection
 {
 public:
@@ -75,6 +77,8 @@ private:
     void connectionFailed(const QString &fallback);
 
     PGconn *m_conn = nullptr;
+    // The thread that opened the connection, the only one a call may come from.
+    std::thread::id m_owner;
     Waiting m_waiting;
     std::chrono::milliseconds m_limit{0};
     bool m_inCall = false;

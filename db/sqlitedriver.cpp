@@ -114,6 +114,10 @@ bool SqliteResult::prepare(const QString &query)
     setSelect(false);
     setAt(QSql::BeforeFirstRow);
     sqlite3 *db = m_driver->handle3();
+    if (QSqlError wrong; !m_driver->onOwnThread(&wrong)) {
+        setLastError(wrong);
+        return false;
+    }
     if (!db) {
         setLastError(QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("No query"),
                                QSqlError::ConnectionError));
@@ -154,6 +158,10 @@ bool SqliteResult::exec()
     if (!m_stmt) {
         setLastError(QSqlError(QStringLiteral("Unable to execute statement"), QStringLiteral("No query"),
                                QSqlError::StatementError));
+        return false;
+    }
+    if (QSqlError wrong; !m_driver->onOwnThread(&wrong)) {
+        setLastError(wrong);
         return false;
     }
     sqlite3_reset(m_stmt);
@@ -221,6 +229,10 @@ bool SqliteResult::fetchNext()
 {
     if (!m_stmt || !isActive() || !isSelect())
         return false;
+    if (QSqlError wrong; !m_driver->onOwnThread(&wrong)) {
+        setLastError(wrong);
+        return false;
+    }
     if (m_rowReady) {
         m_rowReady = false;
         setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
@@ -304,6 +316,16 @@ int SqliteDriver::onBusy(void *self, int count)
     return 1;
 }
 
+bool SqliteDriver::onOwnThread(QSqlError *error) const
+{
+    if (std::this_thread::get_id() == m_owner)
+        return true;
+    *error = QSqlError(QStringLiteral("Unable to execute statement"),
+                       QStringLiteral("the connection is used only on the thread that opened it"),
+                       QSqlError::StatementError);
+    return false;
+}
+
 void SqliteDriver::statementEnded()
 {
     if (m_waited) {
@@ -344,6 +366,7 @@ bool SqliteDriver::open(const QString &database, const QString &, const QString 
         if (part.trimmed().startsWith(QLatin1String("BUSY_TIMEOUT_MS=")))
             m_limit = std::chrono::milliseconds(part.section(u'=', 1).trimmed().toLongLong());
     }
+    m_owner = std::this_thread::get_id();
     const QByteArray path = database.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -380,6 +403,10 @@ bool SqliteDriver::command(const char *sql, const QString &failure)
 {
     if (!m_db)
         return false;
+    if (QSqlError wrong; !onOwnThread(&wrong)) {
+        setLastError(wrong);
+        return false;
+    }
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     statementEnded();
     if (rc != SQLITE_OK) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 struct sqlite3;
 
@@ -16,7 +17,8 @@ struct sqlite3;
 // short steps and, after a quiet moment, calls the waiting function between
 // them (it may paint and run timers, but must not start another call on
 // this connection: isWaiting()), until the limit, when the statement fails
-// with SQLite's "database is locked".
+// with SQLite's "database is locked". A statement from any other thread
+// than the one that opened the connection fails without reaching SQLite.
 class SqliteDriver : public QSqlDriver
 {
 public:
@@ -41,6 +43,9 @@ public:
     bool isWaiting() const { return m_inWait; }
     // Called by a statement once SQLite has returned: ends a wait that showed.
     void statementEnded();
+    // Whether the calling thread is the one that opened the connection, the
+    // only one a statement may run on; otherwise the error to report.
+    bool onOwnThread(QSqlError *error) const;
 
     bool hasFeature(DriverFeature feature) const override;
     // `options`: "BUSY_TIMEOUT_MS=N", the limit of a wait for a lock.
@@ -63,6 +68,7 @@ private:
     bool command(const char *sql, const QString &failure);
 
     sqlite3 *m_db = nullptr;
+    std::thread::id m_owner;
     Waiting m_waiting;
     std::chrono::milliseconds m_limit{0};
     std::chrono::steady_clock::time_point m_waitStarted;

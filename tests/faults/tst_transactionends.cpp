@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 // What makes a save fail inside its transaction.
@@ -141,6 +143,33 @@ private Q_SLOTS:
         db.close();
         QCOMPARE(countOf(*other, savedCount, {QStringLiteral("زاگرس نو")}), 1);
         QCOMPARE(countOf(*other, messageCount, {QStringLiteral("سلام")}), 1);
+    }
+
+    void connectionIsUsedOnlyOnItsThread_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(qPrintable(engine)) << engine;
+    }
+
+    // A statement asked from another thread than the one that opened the
+    // connection fails at once, without reaching the engine, and the
+    // connection goes on working on its own thread.
+    void connectionIsUsedOnlyOnItsThread()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        auto data = TestDatabase::create(engine, &why);
+        QVERIFY2(data, qPrintable(why));
+        Database &db = data->db();
+        Status elsewhere;
+        std::thread other([&] { elsewhere = db.exec(QStringLiteral("INSERT INTO sherkat (cod_sherkat) VALUES (1)")); });
+        other.join();
+        QVERIFY(!elsewhere.ok());
+        QVERIFY2(elsewhere.message().contains(QStringLiteral("thread that opened it")), qPrintable(elsewhere.message()));
+        QVERIFY(!db.inTransaction());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO sherkat (cod_sherkat) VALUES (2)")).ok());
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM sherkat")), 1);
     }
 };
 
