@@ -2,14 +2,13 @@
 
 #include "amount.h"
 #include "clock.h"
+#include "contracttotals.h"
 #include "entryvalues.h"
 #include "linestexts.h"
 #include "persiancalendar.h"
 #include "refundsheet.h"
 #include "registertexts.h"
 #include "workstation.h"
-
-#include <QSqlQuery>
 
 namespace {
 
@@ -84,31 +83,12 @@ DepositLines::DepositLines(Workstation &workstation) : m_ws(workstation), m_view
                         {QStringLiteral("onvan_sherkat"), RegisterTexts::kCompanyColumn},
                         {QStringLiteral("t_gharardad"), RegisterTexts::kContractDateColumn},
                         {QStringLiteral("noe_seporde"), RegisterTexts::kBudgetKindColumn}});
-    // A line is stored only with its contract's total of its kind, as the
-    // database holds it with every workstation's lines, still within the
-    // amounts' digits: the sum is read inside the save's transaction, after
-    // the line is written, and a sum past the limit fails the save.
-    m_view.setAfterWrite([this](int, const QStringList &, QHash<QString, QVariant> *) { return checkStoredTotal(); });
-}
-
-Status DepositLines::checkStoredTotal()
-{
-    Database &db = m_ws.db();
-    const Dialect &d = db.dialect();
-    const QString sql = QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
-                            .arg(d.quote(amountField()), d.quote(kTable), d.quote(QStringLiteral("gharardad")),
-                                 d.quote(QStringLiteral("onvan_sherkat")), d.quote(QStringLiteral("sep_est")));
-    QVariant sum;
-    const Status read = db.exec(sql, {m_key.contract, m_key.company, LineKinds::code(m_kind)},
-                                [&](const QSqlQuery &q) { sum = q.value(0); });
-    const QString tooLarge = kTotalTooLarge.arg(amountCaption()).arg(EntryValues::kMaxDigits);
-    // SQLite's SUM of whole numbers fails past 64 bits: past the limit too.
-    if (!read.ok())
-        return read.message().contains(QLatin1String("overflow"), Qt::CaseInsensitive) ? Status::failure(tooLarge) : read;
-    const std::optional<qint64> total = Amount::fromVariant(sum);
-    if (!total || *total > kLargestAmount || *total < -kLargestAmount)
-        return Status::failure(tooLarge);
-    return Status::success();
+    // A line is stored only with its contract's totals, as the database
+    // holds them with every workstation's lines, stored into its register
+    // rows and still within the amounts' digits: the sums are read inside
+    // the save's (or the deletion's) transaction, after the line is
+    // written, and a sum past the limit fails it.
+    ContractTotals::follow(m_view, workstation.db());
 }
 
 Status DepositLines::open(LineKind kind, const ContractKey &key, TotalWriter writeTotal)
@@ -307,7 +287,15 @@ Status DepositLines::removeCurrent()
 {
     if (m_mode != Mode::Browse)
         return Status::failure(kFinishEdit);
-    return m_view.remove();
+    const Status removed = m_view.remove();
+    if (!removed.ok() && !m_view.changedElsewhere())
+        return removed;
+    // Deleted, or changed by another user and shown as stored now: the
+    // view as stored, on the line now current, and its total.
+    Status st = reread();
+    if (st.ok())
+        st = recomputeTotals();
+    return removed.ok() ? st : removed;
 }
 
 Status DepositLines::recomputeTotals()

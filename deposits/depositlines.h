@@ -31,7 +31,10 @@ struct LineEntry
 // riz_seporde narrowed to the contract and the kind (read from the
 // database by the contract's index, decided in memory by the filter), the
 // current line's new or pending edit, and the contract total, which is
-// written into the register's pending row on opening and after each save.
+// written into the register's pending row on opening and after each save
+// or deletion. Each save and deletion of a line also stores the contract's
+// totals into its register rows in the database, in the same transaction
+// (ContractTotals), so that they hold whether or not the register row is saved.
 class DepositLines
 {
 public:
@@ -68,7 +71,7 @@ public:
     const RecordSet &rows() const { return m_view; }
     Mode mode() const { return m_mode; }
 
-    // The total as last recomputed (a deletion does not recompute it).
+    // The total as last recomputed (on opening, after each save and deletion).
     qint64 total() const { return m_total; }
 
     // The current line's values as the boxes show them (amounts grouped).
@@ -85,7 +88,10 @@ public:
     SaveResult save(const LineEntry &entry);
     SaveResult saveCurrent();
     void cancel();
-    // Deletes the current line (browse mode); the total is not recomputed.
+    // Deletes the current line (browse mode), reads the view again and
+    // recomputes the total. A line another user changed meanwhile is not
+    // deleted: the failure says so, and the view and the total show it as
+    // it is stored now.
     Status removeCurrent();
 
     // Sums the amounts of the view (an empty amount counts as 0) and
@@ -108,8 +114,6 @@ public:
 private:
     Status store(const LineEntry &entry, SaveResult *r);
     Status fillKey();
-    // Run inside a line's save: its contract's stored total of this kind within the limit.
-    Status checkStoredTotal();
     bool locate(const QVariant &id);
 
     Workstation &m_ws;

@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "amount.h"
+#include "contracttotals.h"
 #include "entryvalues.h"
 #include "registertexts.h"
 #include "workstation.h"
@@ -65,10 +66,6 @@ QString Register::captionOf(const QString &field)
     return field;
 }
 
-namespace {
-constexpr qint64 kLargestTotal = Q_INT64_C(999999999999999999);
-} // namespace
-
 Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(workstation.db(), kTable)
 {
     // What the register shows and edits; the stamp columns (user_sabt,
@@ -91,62 +88,31 @@ Register::Register(Workstation &workstation) : m_ws(workstation), m_rows(worksta
 
 // The totals the lines screen wrote into the row are stored as the sums of
 // the contract's lines as the database holds them, those of every
-// workstation included, in the save's transaction: the row is already
-// written (and so locked against another save of it), and the sums are
-// read by a statement of their own after that.
+// workstation included, in the save's transaction (ContractTotals::store,
+// which every change to the lines runs as well); the row takes them as
+// stored. A sum past the amounts' digits leaves the row unsaved.
 Status Register::storeTotals(int id, const QStringList &changed, QHash<QString, QVariant> *stored)
 {
-    const Dialect &d = m_ws.db().dialect();
-    const ContractKey key = currentKey();
-    QStringList sets;
-    QStringList sums;
-    QStringList captions;
+    QList<LineKind> kinds;
     QStringList totals;
-    QVariantList binds;
     for (LineKind kind : {LineKind::Deposit, LineKind::Refund}) {
-        const QString total = LineKinds::totalField(kind);
-        if (!changed.contains(total))
-            continue;
-        const QString sum = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?)")
-                                .arg(d.quote(LineKinds::amountField(kind)), d.quote(QStringLiteral("riz_seporde")),
-                                     d.quote(QStringLiteral("gharardad")), d.quote(QStringLiteral("onvan_sherkat")),
-                                     d.quote(QStringLiteral("sep_est")));
-        sums << sum;
-        sets << d.quote(total) + QStringLiteral(" = ") + sum;
-        captions << (kind == LineKind::Deposit ? RegisterTexts::kDepositTotalColumn : RegisterTexts::kRefundTotalColumn);
-        binds << key.contract << key.company << LineKinds::code(kind);
-        totals << total;
+        if (changed.contains(LineKinds::totalField(kind))) {
+            kinds << kind;
+            totals << LineKinds::totalField(kind);
+        }
     }
-    if (totals.isEmpty())
+    if (kinds.isEmpty())
         return Status::success();
-    // The sums as they would be stored, each within the amounts' digits;
-    // one past them leaves the row unsaved with the lines screen's message.
-    // (SQLite's SUM of whole numbers fails past 64 bits: past the limit too.)
-    QList<QVariant> values;
-    const Status summed = m_ws.db().exec(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")), binds,
-                                         [&](const QSqlQuery &q) {
-                                             for (int i = 0; i < totals.size(); ++i)
-                                                 values << q.value(i);
-                                         });
-    if (!summed.ok() && !summed.message().contains(QLatin1String("overflow"), Qt::CaseInsensitive))
-        return summed;
-    for (int i = 0; i < totals.size(); ++i) {
-        const std::optional<qint64> sum = summed.ok() && i < values.size() ? Amount::fromVariant(values[i]) : std::nullopt;
-        if (!sum || *sum > kLargestTotal || *sum < -kLargestTotal)
-            return Status::failure(RegisterTexts::kTotalTooLarge.arg(captions[i]).arg(EntryValues::kMaxDigits));
-    }
-    binds << id;
-    const QString where = QStringLiteral(" WHERE ") + d.quote(Schema::kKey) + QStringLiteral(" = ?");
-    if (Status st = m_ws.db().exec(QStringLiteral("UPDATE ") + d.quote(kTable) + QStringLiteral(" SET ")
-                                       + sets.join(QStringLiteral(", ")) + where,
-                                   binds);
-        !st.ok())
+    const ContractKey key = currentKey();
+    // This row's change is recorded by its own save; other rows of the contract by store().
+    if (Status st = ContractTotals::store(m_ws.db(), key.contract, key.company, kinds, id); !st.ok())
         return st;
+    const Dialect &d = m_ws.db().dialect();
     QStringList quoted;
     for (const QString &total : std::as_const(totals))
         quoted << d.quote(total);
-    return m_ws.db().exec(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                              + d.quote(kTable) + where,
+    return m_ws.db().exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(quoted.join(QStringLiteral(", ")), d.quote(kTable), d.quote(Schema::kKey)),
                           {id}, [&](const QSqlQuery &q) {
                               for (int i = 0; i < totals.size(); ++i)
                                   stored->insert(totals[i], q.value(i));

@@ -73,7 +73,9 @@ public:
     SaveResult save();
     // Drops the pending row, totals included, and returns to browse mode.
     void cancel();
-    // Deletes the current row of seporde (browse mode); its lines stay.
+    // Deletes the current row of seporde (browse mode); its lines stay. A
+    // row another user changed meanwhile is not deleted: the failure says
+    // so, and the row shows as it is stored now (RecordSet::remove()).
     Status removeCurrent();
 
     // Makes the row with this ID current; false when it is not among the rows read.

@@ -174,6 +174,10 @@ Status Auditor::record(Database &db, const QString &table, int rowId, Action act
                        const QList<FieldChange> &changes) const
 {
     const AuditContext who = m_context ? m_context() : AuditContext();
+    // Every change names who made it: one nobody is named for is refused,
+    // and with its history row the change itself.
+    if (who.user.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("ثبت تاريخچه تغييرات: كاربري براي اين تغيير معلوم نيست"));
     const Status st = db.exec(insertSql(db.dialect()),
                               {who.user.left(50), who.computer.left(50), who.dateStamp.left(50),
                                who.time.isValid() ? QVariant(who.time) : QVariant(QMetaType::fromType<QDateTime>()),

@@ -71,6 +71,8 @@ public:
     // needed. Run by the set-up tool; a no-op on a current database.
     static Status upgradeStore(Database &db, bool *upgraded = nullptr);
 
+    // Refused when the context names no user: the history has no change
+    // without a name, and the change is not stored without its history.
     Status record(Database &db, const QString &table, int rowId, Action action, const QString &contract,
                   const QList<FieldChange> &changes) const;
 

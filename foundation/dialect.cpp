@@ -289,10 +289,23 @@ QString Dialect::update(const QString &table, const QStringList &columns, const 
     return sql;
 }
 
-QString Dialect::deleteByKey(const QString &table) const
+QString Dialect::deleteByKey(const QString &table, const QList<Expected> &expected, const QStringList &returning) const
 {
-    return QStringLiteral("DELETE FROM ") + quote(table) + QStringLiteral(" WHERE ") + quote(Schema::kKey)
-        + QStringLiteral(" = ?");
+    QString where = QStringLiteral(" WHERE ") + quote(Schema::kKey) + QStringLiteral(" = ?");
+    for (const Expected &e : expected)
+        where += QStringLiteral(" AND ") + quote(e.column) + (e.isNull ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+    QStringList out;
+    // SQL Server names the deleted row's columns before the condition, the others after it.
+    const bool output = kind() == Kind::SqlServer;
+    for (const QString &c : returning)
+        out << (output ? QStringLiteral("DELETED.") : QString()) + quote(c);
+    if (out.isEmpty())
+        return QStringLiteral("DELETE FROM ") + quote(table) + where;
+    if (output)
+        return QStringLiteral("DELETE FROM ") + quote(table) + QStringLiteral(" OUTPUT ") + out.join(QStringLiteral(", "))
+            + where;
+    return QStringLiteral("DELETE FROM ") + quote(table) + where + QStringLiteral(" RETURNING ")
+        + out.join(QStringLiteral(", "));
 }
 
 QString Dialect::companiesQuery() const

@@ -64,7 +64,12 @@ public:
     // after the ID in the same order (none for a NULL), or nothing is
     // written: a row changed meanwhile by someone else is left alone.
     QString update(const QString &table, const QStringList &columns, const QList<Expected> &expected = {}) const;
-    QString deleteByKey(const QString &table) const;
+    // DELETE of the row whose ID is bound, with each expected column still
+    // holding its value, bound after the ID as for update(). `returning`,
+    // when not empty, names columns the statement hands back from the row
+    // it deleted, one result row; none when nothing was deleted.
+    QString deleteByKey(const QString &table, const QList<Expected> &expected = {},
+                        const QStringList &returning = {}) const;
     virtual QString companiesQuery() const;
 
     // Bringing a table an earlier version made to this version's form.

@@ -280,6 +280,13 @@ QVariant RecordSet::value(const QString &field) const
     return value(fieldIndex(field));
 }
 
+QVariant RecordSet::readValue(const QString &field) const
+{
+    const int column = fieldIndex(field);
+    const int row = m_state == State::Insert ? -1 : currentRow();
+    return column < 0 || row < 0 ? QVariant() : cell(row, column);
+}
+
 const QVariant &RecordSet::valueAt(int visibleRow, int column) const
 {
     if (visibleRow < 0 || visibleRow >= count() || column < 0 || column >= m_def.fields.size())
@@ -642,6 +649,7 @@ Status RecordSet::remove()
         return Status::failure(QStringLiteral("این فهرست فقط خواندنی است"));
     if (m_state != State::Browse)
         return Status::failure(QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد"));
+    m_changedElsewhere = false;
     const int row = currentRow();
     if (row < 0)
         return Status::failure(QStringLiteral("رکوردي براي حذف انتخاب نشده است"));
@@ -650,27 +658,60 @@ Status RecordSet::remove()
         return Status::failure(QStringLiteral("جدول «%1» كليد ندارد").arg(m_writeTable));
     const Auditor *auditor = m_db.auditor();
     const bool audited = auditor && Auditor::audits(m_writeTable);
+    const bool computed = bool(m_afterRemove);
     std::optional<Transaction> tx;
-    if (audited) {
+    if (audited || computed) {
         tx.emplace(m_db);
         if (!tx->started().ok())
             return tx->started();
     }
     const int id = cell(row, keyColumn).toInt();
-    // The history keeps every field of a deleted row: a row read with fewer
-    // columns is read whole first, in the same transaction.
-    Row whole = fullRow(row);
-    if (audited && !m_slots.isEmpty()) {
-        QList<Row> found;
-        const QString sql = m_db.dialect().selectAll(m_def, QString(), m_db.dialect().quote(Schema::kKey) + QStringLiteral(" = ?"));
-        if (Status st = readRows(sql, {id}, &found, true); !st.ok())
-            return st;
-        if (found.size() == 1)
-            whole = found.first();
+    // As a save does: each checked field this snapshot read must still hold
+    // what it read, or nothing is deleted.
+    QVariantList binds{id};
+    QList<Dialect::Expected> expected;
+    for (int c = 0; c < m_def.fields.size(); ++c) {
+        const FieldDef &f = m_def.fields[c];
+        if (c == keyColumn || !isRead(c) || !isWritable(c) || !isChecked(m_writeTable, f.name))
+            continue;
+        const QVariant &read = cell(row, c);
+        expected.append({f.name, read.isNull()});
+        if (!read.isNull())
+            binds << toBound(f, read);
     }
-    Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable), {id});
+    // The statement hands back the row as it deleted it: every field of the
+    // table where the history or what is computed after it needs them, its
+    // key alone otherwise (it tells that a row was deleted).
+    QList<int> columns;
+    QStringList returned;
+    for (int c = 0; c < m_def.fields.size(); ++c) {
+        if (c == keyColumn || ((audited || computed) && isWritable(c))) {
+            columns << c;
+            returned << m_def.fields[c].name;
+        }
+    }
+    Row whole = fullRow(row);
+    bool deleted = false;
+    Status st = m_db.exec(m_db.dialect().deleteByKey(m_writeTable, expected, returned), binds, [&](const QSqlQuery &q) {
+        deleted = true;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant raw = q.value(i);
+            bool ok = true;
+            const QVariant v = raw.isNull() ? QVariant() : toStored(m_def.fields[columns[i]], raw, &ok);
+            whole[columns[i]] = ok ? v : raw;
+        }
+    });
     if (!st.ok())
         return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, st.message()));
+    if (!deleted)
+        return refusedRemove(row);
+    if (computed) {
+        QHash<QString, QVariant> fields;
+        for (int c : std::as_const(columns))
+            fields.insert(m_def.fields[c].name, whole[c]);
+        if (Status done = m_afterRemove(id, fields); !done.ok())
+            return done;
+    }
     if (audited) {
         QList<Auditor::FieldChange> changes;
         for (int c = 0; c < m_def.fields.size(); ++c) {
@@ -682,20 +723,29 @@ Status RecordSet::remove()
                                          changes);
             !rec.ok())
             return rec;
+    }
+    if (tx) {
         if (Status done = tx->commit(); !done.ok())
             return Status::failure(QStringLiteral("حذف از جدول «%1»: %2").arg(m_writeTable, done.message()));
     }
+    dropRow(row);
+    return Status::success();
+}
+
+void RecordSet::dropRow(int row)
+{
     m_rows.removeAt(row);
     for (auto it = m_folded.begin(); it != m_folded.end(); ++it)
         it.value().removeAt(row);
     for (auto it = m_columnCache.begin(); it != m_columnCache.end(); ++it)
         it.value().removeAt(row);
-    const int at = m_current;
-    m_visible.removeAt(at);
+    const int at = m_visible.indexOf(row);
+    if (at >= 0)
+        m_visible.removeAt(at);
     for (int &r : m_visible) {
         if (r > row)
             --r;
     }
-    m_current = m_visible.isEmpty() ? -1 : std::min(at, int(m_visible.size()) - 1);
-    return Status::success();
+    if (at >= 0)
+        m_current = m_visible.isEmpty() ? -1 : std::min(at, int(m_visible.size()) - 1);
 }

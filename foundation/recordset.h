@@ -110,6 +110,9 @@ public:
     // Value of the current row (of the pending edit while editing).
     QVariant value(const QString &field) const;
     QVariant value(int column) const;
+    // Value of the current row as this snapshot read it, whatever is pending
+    // (NULL for a new row).
+    QVariant readValue(const QString &field) const;
     // Value of a visible row, for grids and reports.
     const QVariant &valueAt(int visibleRow, int column) const;
     // Checked sum of a Decimal or Integer column over the visible rows; a
@@ -142,7 +145,7 @@ public:
     bool changedElsewhere() const { return m_changedElsewhere; }
     // Names of fields as the screen shows them, for the messages of post().
     void setCaptions(QHash<QString, QString> captions) { m_captions = std::move(captions); }
-    // Whether a save asks that the field still holds what was read. Not so
+    // Whether a save (and a delete) asks that the field still holds what was read. Not so
     // for password hashes (a log-in writes a new hash of the same password)
     // and for columns that statements over many rows write as well: the
     // refund request's selection mark, an .xls export's layout columns and
@@ -156,7 +159,20 @@ public:
     using AfterWrite = std::function<Status(int id, const QStringList &changed, QHash<QString, QVariant> *stored)>;
     void setAfterWrite(AfterWrite afterWrite) { m_afterWrite = std::move(afterWrite); }
     void cancel();
+    // Deletes the current row. As a save does, it asks that each checked
+    // field the snapshot read still holds what it read (see isChecked()):
+    // a row another user changed meanwhile is left as it is, the snapshot
+    // takes the row as it is now stored, changedElsewhere() tells so and
+    // the failure's message is ChangedElsewhere::kNotDeleted. A row deleted
+    // meanwhile simply leaves the snapshot. The history records the row as
+    // the database held it when it was deleted.
     Status remove();
+    // Runs inside the transaction of a remove(), once the row is deleted and
+    // before its history is written: for what the database keeps from other
+    // rows. It gets the row's ID and its fields as they were deleted (every
+    // field of the table, by name). A failure fails the remove, nothing deleted.
+    using AfterRemove = std::function<Status(int id, const QHash<QString, QVariant> &deleted)>;
+    void setAfterRemove(AfterRemove afterRemove) { m_afterRemove = std::move(afterRemove); }
 
 private:
     class Source;
@@ -202,6 +218,11 @@ private:
     // After an update that wrote nothing: the row read again into the
     // snapshot; gone, or changed by someone else (the edit is then dropped).
     Status refusedUpdate(int row);
+    // After a delete that found nothing to delete: the row changed meanwhile
+    // (read again into the snapshot, refused) or gone (dropped from it).
+    Status refusedRemove(int row);
+    // Drops a row from the snapshot, the next visible one becoming current.
+    void dropRow(int row);
     Status rereadRow(int row, bool *found);
     QString typedText(int column) const;
     QString contractOf(const Row &row) const;
@@ -260,4 +281,5 @@ private:
     bool m_changedElsewhere = false;
     QHash<QString, QString> m_captions;
     AfterWrite m_afterWrite;
+    AfterRemove m_afterRemove;
 };

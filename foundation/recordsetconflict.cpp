@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-// Saves against what others saved meanwhile: which fields a save checks,
-// and what an update that found its row changed or gone does.
+// Saves and deletes against what others saved meanwhile: which fields they
+// check, and what an update or a delete that found its row changed or gone does.
 
 bool RecordSet::isChecked(const QString &table, const QString &field)
 {
@@ -96,4 +96,19 @@ Status RecordSet::refusedUpdate(int row)
     m_changed.clear();
     m_changedElsewhere = true;
     return Status::failure(ChangedElsewhere::message(typed));
+}
+
+Status RecordSet::refusedRemove(int row)
+{
+    bool found = false;
+    if (Status st = rereadRow(row, &found); !st.ok())
+        return st;
+    if (!found) {
+        // Deleted meanwhile by someone else: what was asked for is done.
+        dropRow(row);
+        return Status::success();
+    }
+    // Changed meanwhile: the row stays and shows what is stored now.
+    m_changedElsewhere = true;
+    return Status::failure(ChangedElsewhere::kNotDeleted);
 }

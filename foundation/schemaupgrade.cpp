@@ -1,5 +1,6 @@
 #include "schemaupgrade.h"
 
+#include "amount.h"
 #include "database.h"
 #include "schema.h"
 
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -232,4 +234,112 @@ Status SchemaUpgrade::apply(Database &db, const QList<Change> &changes)
             return failed(c.table, st);
     }
     return tx.commit();
+}
+
+namespace {
+
+// The smallest magnitude a column of this type cannot take on a server:
+// 10^18 for DECIMAL(18,0), 2^31 for a 32-bit integer (one more on the
+// negative side, which the check below allows for).
+qint64 limitOf(FieldType type)
+{
+    return type == FieldType::Decimal ? 1000000000000000000LL : 2147483648LL;
+}
+
+// Whether a value read as text is past its column's limit; *number is
+// false for a text that is no number at all. A number inside the limit
+// (a fraction among them) is not.
+bool pastLimit(FieldType type, const QString &text, bool *number)
+{
+    *number = true;
+    const qint64 limit = limitOf(type);
+    if (const std::optional<qint64> whole = Amount::fromVariant(text)) {
+        if (type == FieldType::Decimal)
+            return *whole >= limit || *whole <= -limit;
+        return *whole >= limit || *whole < -limit;
+    }
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(value)) {
+        *number = false;
+        return true;
+    }
+    // Whole numbers past 64 bits, and numbers an engine holds as floating point.
+    return std::fabs(value) >= double(limit);
+}
+
+} // namespace
+
+QString SchemaUpgrade::Excess::describe() const
+{
+    // One pass over the text: a value is never read for place markers.
+    const QString row = QString::number(id);
+    if (!number)
+        return QStringLiteral("مقدار «%1» در ستون «%2» رديف %3 جدول «%4» عدد نيست").arg(value, column, row, table);
+    if (type == FieldType::Decimal)
+        return QStringLiteral("مقدار %1 در ستون «%2» رديف %3 جدول «%4» بيش از 18 رقم دارد").arg(value, column, row, table);
+    return QStringLiteral("مقدار %1 در ستون «%2» رديف %3 جدول «%4» بيرون از حد عدد صحيح (2147483647) است")
+        .arg(value, column, row, table);
+}
+
+QString SchemaUpgrade::pastLimitsHeading(qsizetype count)
+{
+    return QStringLiteral("در اين پايگاه داده %1 مقدار از حد ستون خود بيرون است و پايگاه داده سرور آن را "
+                          "نمي پذيرد؛ پيش از انتقال به سرور آن ها را اصلاح كنيد:")
+        .arg(count);
+}
+
+Status SchemaUpgrade::pastLimits(Database &db, QList<Excess> *found)
+{
+    found->clear();
+    QStringList missing;
+    if (Status st = db.missingTables(&missing); !st.ok())
+        return st;
+    const Dialect &d = db.dialect();
+    for (const TableDef &t : Schema::tables()) {
+        if (missing.contains(t.name) || !t.field(Schema::kKey))
+            continue;
+        QList<const FieldDef *> numeric;
+        for (const FieldDef &f : t.fields) {
+            if (f.type == FieldType::Decimal || f.type == FieldType::Integer)
+                numeric << &f;
+        }
+        if (numeric.isEmpty())
+            continue;
+        // Only the rows that may hold one are read: a magnitude at the limit
+        // or past it (SQLite orders a text after every number, so its texts
+        // are among them); each value is then judged here, alike on every engine.
+        QStringList columns{d.quote(Schema::kKey)};
+        QStringList where;
+        QVariantList binds;
+        for (const FieldDef *f : std::as_const(numeric)) {
+            const QString c = d.quote(f->name);
+            columns << QStringLiteral("CAST(%1 AS VARCHAR(100))").arg(c);
+            // The limits as decimals: a server would take them for the column's own type, which cannot hold them.
+            where << QStringLiteral("%1 >= CAST(? AS DECIMAL(38,0)) OR %1 <= CAST(? AS DECIMAL(38,0))").arg(c);
+            binds << limitOf(f->type) << -limitOf(f->type) - (f->type == FieldType::Integer ? 1 : 0);
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                                .arg(columns.join(QStringLiteral(", ")), d.quote(t.name),
+                                     where.join(QStringLiteral(" OR ")), d.quote(Schema::kKey));
+        const Status st = db.exec(sql, binds, [&](const QSqlQuery &q) {
+            for (int i = 0; i < numeric.size(); ++i) {
+                const QVariant v = q.value(i + 1);
+                if (v.isNull())
+                    continue;
+                Excess e;
+                e.value = v.toString();
+                if (!pastLimit(numeric[i]->type, e.value, &e.number))
+                    continue;
+                e.table = t.name;
+                e.id = q.value(0).toLongLong();
+                e.column = numeric[i]->name;
+                e.type = numeric[i]->type;
+                found->append(e);
+            }
+        });
+        if (!st.ok())
+            return Status::failure(QStringLiteral("خواندن جدول %1: %2").arg(t.name, st.message()));
+    }
+    return Status::success();
 }

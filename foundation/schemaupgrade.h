@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schema.h"
 #include "status.h"
 
 #include <QList>
@@ -38,4 +39,28 @@ public:
     // Makes the changes that pending() found, all or nothing (joining a
     // transaction the caller has open).
     static Status apply(Database &db, const QList<Change> &changes);
+
+    // A stored value that its column's type on a server cannot take: an
+    // amount of more than 18 digits in a DECIMAL(18,0) column, a number past
+    // 32 bits in an integer column, or a text that is no number in either.
+    // SQLite keeps what it is given whatever the column's type, so an older
+    // version could store one there; a copy to a server would fail on it.
+    struct Excess
+    {
+        QString table;
+        qint64 id = 0;  // the row's ID
+        QString column;
+        QString value;  // as stored, in the engine's own text
+        FieldType type = FieldType::Decimal;
+        bool number = true; // false: a text that is no number
+
+        // One line, in Persian, naming the table, row, column and value.
+        QString describe() const;
+    };
+    // Every such value of the program's tables that the database holds,
+    // table by table in the schema's order, rows by ID. Tables the database
+    // lacks are passed over.
+    static Status pastLimits(Database &db, QList<Excess> *found);
+    // The heading of a list of such values, in Persian.
+    static QString pastLimitsHeading(qsizetype count);
 };

@@ -1,8 +1,34 @@
 #include "codelist.h"
 
 #include "codetext.h"
+#include "database.h"
 #include "reportbook.h"
 #include "workstation.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// Makes the saves of one code in one table wait for each other until the
+// transaction that holds it ends, so that the later one's check sees the
+// earlier one's row. SQLite needs nothing: the row just written holds the
+// database's one write lock until the commit.
+Status holdCode(Database &db, const QString &table, int code)
+{
+    switch (db.dialect().kind()) {
+    case Dialect::Kind::Sqlite: return Status::success();
+    case Dialect::Kind::PostgreSql:
+        return db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                       {int(qChecksum(table.toUtf8())), code}, [](const QSqlQuery &) {});
+    case Dialect::Kind::SqlServer:
+        return db.exec(QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                                      "@LockOwner = 'Transaction'"),
+                       {QStringLiteral("deposit.%1.%2").arg(table).arg(code)});
+    }
+    return Status::success();
+}
+
+} // namespace
 
 CodeList::CodeList(Workstation &workstation, Definition definition)
     : m_ws(workstation), m_def(std::move(definition))
@@ -195,6 +221,34 @@ CodeList::SaveResult CodeList::failure(const Status &status)
         r.reshow = true;
     }
     return r;
+}
+
+Status CodeList::postCheckingCode(int code, bool *taken)
+{
+    *taken = false;
+    RecordSet &r = *m_rows;
+    Database &db = m_ws.db();
+    const QString table = r.tableName();
+    const QString codeField = m_def.codeField;
+    r.setAfterWrite([&](int id, const QStringList &, QHash<QString, QVariant> *) {
+        if (Status st = holdCode(db, table, code); !st.ok())
+            return st;
+        const Dialect &d = db.dialect();
+        qint64 others = 0;
+        Status st = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 <> ?")
+                                .arg(d.quote(table), d.quote(codeField), d.quote(Schema::kKey)),
+                            {code, id}, [&](const QSqlQuery &q) { others = q.value(0).toLongLong(); });
+        if (!st.ok())
+            return st;
+        if (others > 0) {
+            *taken = true;
+            return Status::failure(QStringLiteral("%1 = %2").arg(codeField).arg(code));
+        }
+        return Status::success();
+    });
+    const Status posted = r.post();
+    r.setAfterWrite({});
+    return posted;
 }
 
 CodeList::SaveResult CodeList::stored(bool progress)

@@ -127,6 +127,13 @@ protected:
     // in browse mode on the row as stored now, the message listing what was typed.
     SaveResult failure(const Status &status);
     static SaveResult stored(bool progress);
+    // Stores the pending row with its code checked against the database,
+    // inside the save's own transaction, once the row is written: when
+    // another row of the table holds `code` by then (another workstation
+    // may have stored it since this list was read), nothing is stored,
+    // *taken is set and the row stays pending. Two workstations saving one
+    // new code at once are taken in turn, so only one of them stores it.
+    Status postCheckingCode(int code, bool *taken);
 
 private:
     SaveResult select();

@@ -86,7 +86,14 @@ CodeList::SaveResult CompanyList::saveNew(const QString &code, const QString &ti
     if (st.ok())
         st = r.setValue(kNameField, title);
     if (st.ok())
-        st = r.post();
+        st = postCheckingCode(number, &taken);
+    if (taken) {
+        // Stored meanwhile by another workstation: refused as a code the
+        // list shows, with a fresh row.
+        r.cancel();
+        (void)r.append();
+        return notice(kTaken, true);
+    }
     if (!st.ok())
         return failure(st);
     setMode(Mode::Browse);
@@ -133,7 +140,14 @@ CodeList::SaveResult CompanyList::saveEdit(const QString &code, const QString &t
     if (st.ok())
         st = r.setValue(kNameField, title);
     if (st.ok())
-        st = r.post();
+        st = postCheckingCode(*number, &taken);
+    if (taken) {
+        // Stored meanwhile by another workstation: the row shows its stored values again.
+        r.cancel();
+        r.locate(Schema::kKey, id);
+        (void)r.edit();
+        return notice(kTaken, true);
+    }
     if (!st.ok())
         return failure(st);
     setMode(Mode::Browse);

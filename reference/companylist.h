@@ -4,7 +4,8 @@
 
 // The companies list (table sherkat, read through the companies query):
 // proposes the next code for a new company and refuses a code that another
-// company already has.
+// company already has, whether the list shows it or another workstation
+// stored it since the list was read.
 class CompanyList final : public CodeList
 {
 public:

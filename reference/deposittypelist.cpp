@@ -41,11 +41,19 @@ CodeList::SaveResult DepositTypeList::store(const QString &code, const QString &
     if (const QString bad = badInput(code, title); !bad.isEmpty())
         return notice(bad);
     RecordSet &r = rows();
-    Status st = r.setValue(kCodeField, *CodeText::parse(code));
+    const int number = *CodeText::parse(code);
+    // A code kept in editing is not checked again: rows stored with one
+    // code before it was checked can still be renamed.
+    const QVariant before = r.value(kCodeField);
+    const bool newCode = mode() == Mode::New || before.isNull() || before.toInt() != number;
+    Status st = r.setValue(kCodeField, number);
     if (st.ok())
         st = r.setValue(kTitleField, title);
+    bool taken = false;
     if (st.ok())
-        st = r.post();
+        st = newCode ? postCheckingCode(number, &taken) : r.post();
+    if (taken)
+        return notice(kTaken); // what was typed stays in the boxes
     if (!st.ok())
         return failure(st);
     const QVariant id = r.value(Schema::kKey);

@@ -149,7 +149,7 @@ Status OrganisationProfile::save(const QHash<QString, QString> &typed)
     }
     QHash<QString, QString> values = typed;
     // The fiscal year is two digits, stored as ASCII whatever the keyboard
-    // typed: every date stamp is "13" and these two.
+    // typed: the date stamp start-up writes is "13" and these two.
     if (auto year = values.find(kFiscalYearField); year != values.end() && isUnlocked(kFiscalYearField)
         && year.value() != text(kFiscalYearField)) {
         const QString digits = asciiDigits(year.value().trimmed());

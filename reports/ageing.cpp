@@ -126,7 +126,13 @@ Status AgeingReport::layout(ReportBook &book, ReportPages *out)
     if (Status st = book.setPlaceholder(kTemplate, QStringLiteral("criteria"), Placeholder::literal(criteriaText()));
         !st.ok())
         return st;
-    if (Status st = book.layout(kTemplate, *rows, fieldsOf(m_ws.organisation()), out); !st.ok())
+    // The date line is the as-of date, not the stamp start-up wrote.
+    const Organisation &org = m_ws.organisation();
+    const QString asOf = m_asOf;
+    const FieldLookup organisation = [&org, asOf](const QString &field) {
+        return field == u"date" ? QVariant(asOf) : org.value(field);
+    };
+    if (Status st = book.layout(kTemplate, *rows, organisation, out); !st.ok())
         return st;
     // The chart is a page of the report like the list's: counted on every
     // page and numbered itself, at its foot (its top holds its title).

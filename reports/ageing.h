@@ -41,8 +41,9 @@ class Workstation;
 //
 // Dates: a date is readable when it is exactly "yyyy/mm/dd" in ASCII digits
 // and names a real Jalali day (month 1..12, day up to 31 in months 1..6, 30
-// in 7..11, 29 in Esfand or 30 in a leap year). The as-of date is the
-// workstation's date stamp. A line dated D is at least n years old when D
+// in 7..11, 29 in Esfand or 30 in a leap year). The as-of date is today's
+// Jalali date by the workstation's clock when the report runs (the printed
+// list's date line shows it too). A line dated D is at least n years old when D
 // with its year raised by n is not after the as-of date, comparing
 // year, month and day in that order (1394/02/05 is one year old on
 // 1395/02/05, and still under one year on 1395/02/04). Buckets:

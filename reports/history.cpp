@@ -256,7 +256,11 @@ Status ChangeHistory::layout(ReportBook &book, ReportPages *out)
     if (Status st = book.setPlaceholder(kTemplate, QStringLiteral("heading"), Placeholder::literal(heading()));
         !st.ok())
         return st;
+    // The date line is today's by the clock, the day the list is printed.
     const Organisation &org = m_ws.organisation();
-    const FieldLookup organisation = [&org](const QString &field) { return org.value(field); };
+    const QString today = m_ws.currentDate();
+    const FieldLookup organisation = [&org, today](const QString &field) {
+        return field == u"date" ? QVariant(today) : org.value(field);
+    };
     return book.layout(kTemplate, shownRows(), organisation, out);
 }

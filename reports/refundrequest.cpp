@@ -1,15 +1,18 @@
 #include "refundrequest.h"
 
 #include "amount.h"
+#include "contracttotals.h"
 #include "database.h"
 #include "dialect.h"
 #include "fileopener.h"
 #include "filterbuilder.h"
 #include "messages.h"
+#include "persiantext.h"
 #include "refundtexts.h"
 #include "workstation.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace {
 const QString kTable = QStringLiteral("riz_seporde");
@@ -50,6 +53,9 @@ RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
     (void)m_rows.setReadCondition(kDepositLines);
     // The ticked lines, whole: few, found through the mark.
     (void)m_ticked.setReadCondition(kTickedFilter);
+    // Whatever these write into lines keeps the contracts' totals.
+    for (RecordSet *lines : {&m_rows, &m_ticked, &m_refunds})
+        ContractTotals::follow(*lines, ws.db());
 }
 
 Status RefundRequest::openTicked()
@@ -152,12 +158,86 @@ Status RefundRequest::setTicked(int visibleRow, bool ticked)
     return st;
 }
 
-Status RefundRequest::addChosen(QStringList *chosen)
+Status RefundRequest::findRefunds(const QString &contract, const QString &company, qint64 amount)
+{
+    const QString refundFilter = QStringLiteral("gharardad = ") + FilterBuilder::quote(contract)
+        + QStringLiteral(" and onvan_sherkat = ") + FilterBuilder::quote(company)
+        + QStringLiteral(" and sep_est = 2 and mablagh_est = ") + QString::number(amount);
+    // The contract's own lines only: the read condition goes to the database.
+    m_refunds.close();
+    Status st = m_refunds.setReadCondition(refundFilter);
+    if (st.ok())
+        st = m_refunds.open();
+    if (st.ok())
+        st = m_refunds.setFilter(refundFilter);
+    return st;
+}
+
+Status RefundRequest::refundsBeyondDeposits(QString *said)
+{
+    said->clear();
+    using Key = std::pair<QString, QString>;
+    QHash<Key, ContractTotals::Balance> balances;
+    QSet<std::pair<Key, qint64>> recorded;
+    QStringList beyond;
+    for (int r = 0; r < m_ticked.count(); ++r) {
+        m_ticked.setPosition(r);
+        const Key key{m_ticked.value(QStringLiteral("gharardad")).toString(),
+                      m_ticked.value(QStringLiteral("onvan_sherkat")).toString()};
+        const qint64 amount = Amount::fromVariant(m_ticked.value(kAmount)).value_or(0);
+        // A deposit whose refund line is there already, or is recorded by
+        // an earlier ticked line of this press, gets none.
+        if (recorded.contains({key, amount}))
+            continue;
+        if (Status st = findRefunds(key.first, key.second, amount); !st.ok())
+            return st;
+        if (m_refunds.count() > 0)
+            continue;
+        recorded.insert({key, amount});
+        auto balance = balances.find(key);
+        if (balance == balances.end()) {
+            ContractTotals::Balance read;
+            if (Status st = ContractTotals::readBalance(m_ws.db(), key.first, key.second, &read); !st.ok())
+                return st;
+            balance = balances.insert(key, read);
+        }
+        const QString kind = m_ticked.value(QStringLiteral("tozihat")).toString();
+        const qint64 left = balance->remaining(kind);
+        if (amount > 0 && amount > left) {
+            QStringList parts{key.first, key.second};
+            if (!kind.isEmpty())
+                parts << kind;
+            beyond << RefundTexts::kBeyondLine.arg(parts.join(RefundTexts::kPartsJoint), Amount::format(amount),
+                                                  left == 0 ? QStringLiteral("0") : Amount::format(left));
+        }
+        // What this press records counts for the next deposits of the contract.
+        balance->addRefund(amount);
+    }
+    m_refunds.close();
+    if (!beyond.isEmpty())
+        *said = RefundTexts::kBeyondDeposit.arg(beyond.join(u'\n'));
+    return Status::success();
+}
+
+Status RefundRequest::addChosen(QStringList *chosen, bool pastDepositConfirmed)
 {
     m_chosen.clear();
     m_refunds.close();
     if (Status st = openTicked(); !st.ok())
         return st;
+
+    // Asked before anything is written, so that no transaction waits on the user.
+    QString beyond;
+    if (Status st = refundsBeyondDeposits(&beyond); !st.ok()) {
+        m_ticked.close();
+        return st;
+    }
+    if (!beyond.isEmpty() && pastDepositConfirmed) {
+        m_ws.messages().inform(beyond);
+    } else if (!beyond.isEmpty() && !m_ws.messages().askYesNo(beyond + u'\n' + RefundTexts::kRecordBeyond)) {
+        m_ticked.close();
+        return Status::cancelled();
+    }
 
     QStringList names;
     Status result;
@@ -170,16 +250,7 @@ Status RefundRequest::addChosen(QStringList *chosen)
             const QString company = m_ticked.value(QStringLiteral("onvan_sherkat")).toString();
             const qint64 amount = Amount::fromVariant(m_ticked.value(kAmount)).value_or(0);
             names << company;
-            const QString refundFilter = QStringLiteral("gharardad = ") + FilterBuilder::quote(contract)
-                + QStringLiteral(" and onvan_sherkat = ") + FilterBuilder::quote(company)
-                + QStringLiteral(" and sep_est = 2 and mablagh_est = ") + QString::number(amount);
-            // The contract's own lines only: the read condition goes to the database.
-            m_refunds.close();
-            result = m_refunds.setReadCondition(refundFilter);
-            if (result.ok())
-                result = m_refunds.open();
-            if (result.ok())
-                result = m_refunds.setFilter(refundFilter);
+            result = findRefunds(contract, company, amount);
             if (!result.ok() || m_refunds.count() > 0)
                 continue;
             result = m_refunds.append();
@@ -195,6 +266,7 @@ Status RefundRequest::addChosen(QStringList *chosen)
                 if (result.ok())
                     result = m_refunds.setValue(field, value);
             }
+            // The post stores the contract's refunded total as well (ContractTotals::follow).
             if (result.ok())
                 result = m_refunds.post();
             else
@@ -212,6 +284,25 @@ Status RefundRequest::addChosen(QStringList *chosen)
         *chosen = names;
     // The new lines are refund lines, which the grid never lists.
     return Status::success();
+}
+
+QStringList RefundRequest::otherBudgetKinds(const QString &budgetKind)
+{
+    QStringList out;
+    const QString wanted = budgetKind.trimmed();
+    for (int r = 0; r < m_ticked.count(); ++r) {
+        const QString kind = m_ticked.valueAt(r, m_ticked.fieldIndex(QStringLiteral("noe_seporde"))).toString().trimmed();
+        if (PersianText::equal(kind, wanted))
+            continue;
+        auto text = [&](const char *field) { return m_ticked.valueAt(r, m_ticked.fieldIndex(QLatin1String(field))); };
+        const QString amount = Amount::format(Amount::fromVariant(text("mablagh_sep")).value_or(0));
+        QStringList parts{text("gharardad").toString(), text("onvan_sherkat").toString()};
+        if (!amount.isEmpty())
+            parts << amount;
+        out << RefundTexts::kOtherBudgetKindLine.arg(parts.join(RefundTexts::kPartsJoint),
+                                                     kind.isEmpty() ? RefundTexts::kNoBudgetKind : kind);
+    }
+    return out;
 }
 
 RefundRequest::Outcome RefundRequest::fail(const Status &why)
@@ -276,6 +367,7 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         return fail(st);
     }
     m_total = total;
+    const QStringList otherKinds = otherBudgetKinds(request.budgetKind);
 
     // The letter number and date, and the export's own values, are stored together or not at all.
     QString madeFile;
@@ -310,6 +402,9 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         m_ticked.close();
         return fail(result);
     }
+    // Made: lines of another budget kind are in it, and the user reads which.
+    if (!otherKinds.isEmpty())
+        m_ws.messages().inform(RefundTexts::kOtherBudgetKind.arg(request.budgetKind, otherKinds.join(u'\n')));
     if (!madeFile.isEmpty())
         m_opener.open(madeFile);
     fillPlaceholders(request.budgetKind);

@@ -77,13 +77,22 @@ public:
     static bool isTicked(const QVariant &tik) { return tik.toString() == kTicked; }
 
     // The add button: the names of the ticked lines, and one refund line
-    // (sep_est 2) recorded for each ticked deposit that has none, in one transaction.
-    Status addChosen(QStringList *chosen);
+    // (sep_est 2) recorded for each ticked deposit that has none, in one
+    // transaction, which also stores the totals of their contracts'
+    // register rows. Where a refund would take more than is left of its
+    // deposit (ContractTotals::Balance::remaining), the user is asked first,
+    // naming what is left; "No" records nothing (Status::cancelled()).
+    // `pastDepositConfirmed`: the user said beforehand that such refunds are
+    // meant (the tool's option); they are recorded and what is left of
+    // each is shown as a notice instead of the question.
+    Status addChosen(QStringList *chosen, bool pastDepositConfirmed = false);
     const QStringList &chosen() const { return m_chosen; }
 
     // Writes the letter number and date into the ticked lines, fills the
     // placeholders and, for "Excel", exports the file. With ShowLetter the
-    // rows hold the ticked lines until finishLetter().
+    // rows hold the ticked lines until finishLetter(). Every ticked line is
+    // in the request, whatever its budget kind; those of another kind than
+    // the request's are named to the user once the request is made.
     Outcome accept(const Request &request);
     // After an accept to a file inside the caller's own transaction, once
     // the caller's commit is known: stored keeps the new file, otherwise the
@@ -104,6 +113,13 @@ private:
     Status clearTicks();
     Status openTicked();
     Status writeLetterNumber(const Request &request);
+    // Opens the refund view on the refund lines of this contract, depositor and amount.
+    Status findRefunds(const QString &contract, const QString &company, qint64 amount);
+    // What is said of ticked deposits whose refund would take more than is
+    // left of them (empty when there are none), read before anything is written.
+    Status refundsBeyondDeposits(QString *said);
+    // The ticked lines of another budget kind than `budgetKind`, one text each.
+    QStringList otherBudgetKinds(const QString &budgetKind);
     void fillPlaceholders(const QString &budgetKind);
 
     Workstation &m_ws;

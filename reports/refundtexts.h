@@ -28,6 +28,20 @@ inline const QString kCreditNumberColumn = QStringLiteral("شماره بستان
 inline const QString kDepositorColumn = QStringLiteral("عنوان سپرده گذار");
 inline const QString kTickColumn = QStringLiteral("...");
 
+// Our own wording for a refund past what is left of a deposit: one line per
+// such deposit, then the question, asked before anything is recorded.
+inline const QString kBeyondDeposit = QStringLiteral("استرداد اين سپرده ها از مانده آنها بيشتر است:\n%1");
+inline const QString kRecordBeyond = QStringLiteral("آيا استرداد آنها ثبت شود ؟");
+// Contract, depositor and deposit kind (the parts there are), joined by kPartsJoint.
+inline const QString kBeyondLine = QStringLiteral("قرارداد %1 : استرداد %2 ، مانده %3");
+inline const QString kPartsJoint = QStringLiteral(" - ");
+// And for ticked lines whose budget kind is not the one the request is made
+// for: they stay in the letter or the file, and the user is told which they are.
+inline const QString kOtherBudgetKind = QStringLiteral("نوع سپرده اين سطرها «%1» نيست و در درخواست آمده اند:\n%2");
+// Contract, depositor, amount, the line's own budget kind.
+inline const QString kOtherBudgetKindLine = QStringLiteral("قرارداد %1 : %2");
+inline const QString kNoBudgetKind = QStringLiteral("(بدون نوع)");
+
 // Our own wording for filter boxes that hold something other than a number.
 inline const QString kCreditNumberNotNumber = QStringLiteral("شماره بستانکاری بايد عدد باشد");
 inline const QString kAmountNotNumber = QStringLiteral("مبلغ سپرده بايد عدد باشد");

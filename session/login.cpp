@@ -3,6 +3,7 @@
 #include "audit.h"
 #include "clock.h"
 #include "database.h"
+#include "persiancalendar.h"
 #include "persiantext.h"
 #include "schemaupgrade.h"
 #include "workstation.h"
@@ -131,8 +132,13 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     // Typed with the other form of yeh or kaf, the name is the account's as stored.
     const QString accepted = account.value(kUserName).toString();
     const bool rehash = !PasswordHash::isHash(account.value(kPassword).toString());
-    if (Status st = recordSession(accepted, accepted, row, rehash, password); !st.ok())
-        return {Outcome::Failed, st.message()};
+    {
+        // The password stored hashed is this user's change, though the
+        // user is not the current one yet.
+        Workstation::ActingAs acting(m_ws, accepted);
+        if (Status st = recordSession(accepted, accepted, row, rehash, password); !st.ok())
+            return {Outcome::Failed, st.message()};
+    }
     if (rehash) {
         (void)m_accounts->refresh();
         if (m_accounts->locate(Schema::kKey, id))
@@ -182,8 +188,10 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
     }
     const QStringList columns{QStringLiteral("user"), kPassword, QStringLiteral("date_sabt"),
                               QStringLiteral("time_sabt"), QStringLiteral("computer-name"), QStringLiteral("vahed")};
+    // The date and the time of one reading of the clock.
+    const QDateTime now = m_ws.clock().now();
     if (Status st = db.exec(d.insertReturningKey(QStringLiteral("user2"), columns),
-                            {name, QString(), m_ws.currentDate(), m_ws.clock().now(), m_ws.computerName(), unit},
+                            {name, QString(), PersianCalendar::entryDate(now.date()), now, m_ws.computerName(), unit},
                             [](const QSqlQuery &) {});
         !st.ok())
         return st;

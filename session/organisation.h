@@ -7,7 +7,10 @@ class Clock;
 class Database;
 
 // The organisation row (first row of masolin), kept open for the whole run.
-// It supplies today's date stamp, the fiscal year and the keyboard rule.
+// It supplies the date stamp start-up writes ("13" + fiscal year + today's
+// month and day, the date line of the printed lists), the fiscal year and
+// the keyboard rule. What the workstation records and shows as today is
+// the clock's date (Workstation::currentDate()).
 class Organisation
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "messages.h"
+#include "persiancalendar.h"
 
 #include <QSysInfo>
 
@@ -60,11 +61,32 @@ Status Workstation::open()
                                    .arg(m_db->describe(), missing.join(QStringLiteral(", "))));
     if (history) {
         m_auditor = std::make_unique<Auditor>([this] {
-            return AuditContext{m_user.name(), computerName(), currentDate(), m_clock.now()};
+            // The date and the time of one reading of the clock: a change
+            // made just after midnight is dated the new day.
+            const QDateTime now = m_clock.now();
+            return AuditContext{changedBy(), computerName(), PersianCalendar::entryDate(now.date()), now};
         });
         m_db->setAuditor(m_auditor.get());
     }
     return m_org->open();
+}
+
+QString Workstation::currentDate() const
+{
+    return PersianCalendar::entryDate(m_clock.today());
+}
+
+Status Workstation::writeDateStamp()
+{
+    ActingAs program(*this, kSystemUser);
+    return m_org->writeDateStamp(m_clock);
+}
+
+QString Workstation::changedBy() const
+{
+    if (!m_actingAs.isEmpty())
+        return m_actingAs;
+    return m_user.name().isEmpty() ? kSystemUser : m_user.name();
 }
 
 QString Workstation::computerName() const

@@ -62,9 +62,39 @@ public:
     Database &db() const { return *m_db; }
     Organisation &organisation() const { return *m_org; }
 
-    // Today's date stamp as stored in the organisation row.
-    QString currentDate() const { return m_org->date(); }
+    // Today's Jalali date from the clock, read at each call: the date this
+    // workstation records and shows as today's (log-in sessions, messages,
+    // the status bar, the change history, the ageing report's as-of date),
+    // so that neither the fiscal year nor a start-up before midnight holds
+    // it back. The stamp start-up writes into the organisation row (its
+    // year the fiscal year's) stays organisation().date().
+    QString currentDate() const;
     QString fiscalYear() const { return m_org->fiscalYear(); }
+
+    // The name the change history gives the program's own changes: the date
+    // stamp written at start-up, or a change made while nobody is logged in.
+    static inline const QString kSystemUser = QStringLiteral("(سيستم)");
+    // Start-up's write of today's date stamp into the organisation row,
+    // recorded in the history as the program's own change.
+    Status writeDateStamp();
+
+    // While one lives, the changes of this workstation are recorded under
+    // `name`: a log-in records what it changes itself (a password stored
+    // hashed) under the user who is logging in, not the one before.
+    class ActingAs
+    {
+    public:
+        ActingAs(Workstation &ws, const QString &name) : m_ws(ws), m_before(ws.m_actingAs) { ws.m_actingAs = name; }
+        ~ActingAs() { m_ws.m_actingAs = m_before; }
+        ActingAs(const ActingAs &) = delete;
+        ActingAs &operator=(const ActingAs &) = delete;
+
+    private:
+        Workstation &m_ws;
+        QString m_before;
+    };
+    // Who the change history names for a change made now: never nobody.
+    QString changedBy() const;
 
     CurrentUser &user() { return m_user; }
     const CurrentUser &user() const { return m_user; }
@@ -84,4 +114,5 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Organisation> m_org;
     CurrentUser m_user;
+    QString m_actingAs;
 };

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database.h"
 #include "messagepoll.h"
+#include "persiancalendar.h"
 #include "workstation.h"
 
 #include <QSqlQuery>
@@ -22,8 +23,9 @@ MessageDraft::MessageDraft(Workstation &workstation) : m_ws(workstation), m_sess
 Status MessageDraft::open()
 {
     m_sender = m_ws.user().name();
-    m_date = m_ws.currentDate();
+    // The date and the time of one reading of the clock.
     m_time = m_ws.clock().now();
+    m_date = PersianCalendar::entryDate(m_time.date());
     m_text.clear();
     m_sent = false;
     return m_sessions.open();

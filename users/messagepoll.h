@@ -33,7 +33,7 @@ public:
     {
         int id = -1;
         QString sender;   // `user`
-        QString date;     // `data`, the sender's date stamp
+        QString date;     // `data`, the sender's Jalali date when it was written
         QDateTime time;   // `time`
         QString text;
         QString alarm;    // "y" or "msg"

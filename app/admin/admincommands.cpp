@@ -60,7 +60,8 @@ const char *const kUsage =
     "      --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin export refund-request --kind K [--number N] [--date D] --tick ID[,ID...]\n"
     "      --connection \"<connection string>\" --path P\n"
-    "  (export writes P.xls)\n"
+    "  (export writes P.xls; with --beyond-deposit yes a refund past what is left of its deposit is meant;\n"
+    "   without it such a request stops and stores nothing)\n"
     "  deposit-admin report ageing [--kind K] [--company C] [--dormant-years N] --connection \"<connection string>\"\n"
     "      --out FILE.pdf\n"
     "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
@@ -192,6 +193,21 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
         out << "The change history in " << db.describe() << " was brought into its current form." << Qt::endl;
     if (created == 0 && !upgraded && changes.isEmpty())
         out << "The database " << db.describe() << " already holds every table; nothing was changed." << Qt::endl;
+    // Values the columns of a server would refuse (SQLite keeps them): said
+    // here, so that a later copy to a server meets none unannounced. The
+    // upgrade above is done and kept: the exit code says it worked, and
+    // the copy refuses on its own while any of them is left.
+    QList<SchemaUpgrade::Excess> excess;
+    if (Status st = SchemaUpgrade::pastLimits(db, &excess); !st.ok()) {
+        err << "deposit-admin: " << st.message() << Qt::endl;
+        return 0;
+    }
+    if (!excess.isEmpty()) {
+        err << "deposit-admin: " << SchemaUpgrade::pastLimitsHeading(excess.size()) << '\n';
+        for (const SchemaUpgrade::Excess &e : std::as_const(excess))
+            err << "  " << e.describe() << '\n';
+        err.flush();
+    }
     return 0;
 }
 

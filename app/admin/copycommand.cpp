@@ -3,6 +3,7 @@
 #include "connectionstring.h"
 #include "database.h"
 #include "databasecopy.h"
+#include "schemaupgrade.h"
 #include "unknownargument.h"
 #include "commandexit.h"
 
@@ -24,7 +25,9 @@ const QString kUsage = QStringLiteral(
     "usage: deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
     "  copies every table of the program (deposits, users, sessions, messages, the change history)\n"
     "  with its keys into the target, in one transaction, and compares every table afterwards;\n"
-    "  a target that holds rows is refused unless --replace, which removes them first.\n"
+    "  a target that holds rows is refused unless --replace, which removes them first; a source\n"
+    "  holding a value past its column's limit (an amount of more than 18 digits) is refused,\n"
+    "  each such value named, before anything is written.\n"
     "  DEPOSIT_COPY_FROM and DEPOSIT_COPY_TO stand for --from and --to when they are not given.\n");
 
 // Progress on one line of a terminal; nothing when the output goes elsewhere.
@@ -95,6 +98,19 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     Database target{ConnectionString(values.value(QStringLiteral("--to")))};
     if (Status st = source.open(Database::OpenMode::ExistingOnly); !st.ok())
         return CommandExit::failed(err, QStringLiteral("the source: ") + st.message());
+    // A value the target's column would refuse: refused before the target is
+    // opened (or made), each value named, rather than by the server once
+    // the rows before it are written.
+    QList<SchemaUpgrade::Excess> excess;
+    if (Status st = SchemaUpgrade::pastLimits(source, &excess); !st.ok())
+        return CommandExit::failed(err, QStringLiteral("the source: ") + st.message());
+    if (!excess.isEmpty()) {
+        err << "deposit-admin: " << SchemaUpgrade::pastLimitsHeading(excess.size()) << '\n';
+        for (const SchemaUpgrade::Excess &e : std::as_const(excess))
+            err << "  " << e.describe() << '\n';
+        return CommandExit::failed(err, target.describe() + QStringLiteral(" is unchanged"));
+    }
+
     if (Status st = target.open(Database::OpenMode::CreateFile); !st.ok())
         return CommandExit::failed(err, QStringLiteral("the target: ") + st.message());
     if (source.dialect().kind() == target.dialect().kind() && source.describe() == target.describe())

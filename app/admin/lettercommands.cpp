@@ -154,8 +154,10 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
         if (Status st = request.setTicked(found, true); !st.ok())
             return CommandExit::failed(err, st.message());
     }
+    // A refund past what is left of its deposit is recorded only when the
+    // command says so; otherwise the question is answered no and nothing is stored.
     QStringList chosen;
-    if (Status st = request.addChosen(&chosen); !st.ok())
+    if (Status st = request.addChosen(&chosen, c.value(QStringLiteral("beyond-deposit")) == u"yes"); !st.ok())
         return CommandExit::failed(err, st.message());
     RefundRequest::Request r;
     r.kind = c.exporting ? RefundRequest::Kind::Spreadsheet : RefundRequest::Kind::Paper;

@@ -39,7 +39,9 @@ QStringList optionsOf(const LetterCommand &c)
         return {QStringLiteral("company")};
     if (c.what == u"receipt")
         return {QStringLiteral("kind"), QStringLiteral("from"), QStringLiteral("to")};
-    return {QStringLiteral("kind"), QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("tick")};
+    // "beyond-deposit yes": refunds past what is left of their deposits are meant.
+    return {QStringLiteral("kind"), QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("tick"),
+            QStringLiteral("beyond-deposit")};
 }
 
 QStringList requiredOf(const LetterCommand &c)
@@ -88,6 +90,9 @@ QString LetterOptions::parse(const QStringList &args, LetterCommand *c)
     const QString order = c->values.value(QStringLiteral("order"));
     if (c->values.contains(QStringLiteral("order")) && !orderFields().contains(order))
         return QStringLiteral("--order must be one of %1").arg(orderFields().join(QStringLiteral(", ")));
+    const QString beyond = c->values.value(QStringLiteral("beyond-deposit"), QStringLiteral("no"));
+    if (beyond != u"yes" && beyond != u"no")
+        return QStringLiteral("--beyond-deposit must be yes or no");
     if (c->values.contains(QStringLiteral("tick"))) {
         for (const QString &id : c->values.value(QStringLiteral("tick")).split(u',')) {
             bool ok = false;

@@ -359,8 +359,11 @@ void LinesScreen::removeLine()
         return;
     if (!m_ws.messages().askYesNo(LinesTexts::kDeleteQuestion))
         return;
+    // Deleted, or refused because another user changed the line: the
+    // lines and their total as stored now, then the message.
     const Status st = m_lines.removeCurrent();
     refreshGrid();
+    showTotal();
     report(st);
 }
 

@@ -166,8 +166,8 @@ void RefundScreen::addChosen()
     m_chosen->clear();
     m_chosen->addItems(names);
     m_model->reset();
-    if (!st.ok())
-        m_ws.messages().error(st.message());
+    // A refund the user declined records nothing and needs no error box.
+    m_ws.messages().failed(st);
 }
 
 void RefundScreen::accept()

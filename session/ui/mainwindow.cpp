@@ -68,7 +68,11 @@ MainWindow::MainWindow(Workstation &workstation, QWidget *parent)
     addAction(exit);
 
     m_clock.setInterval(kClockMs);
-    connect(&m_clock, &QTimer::timeout, this, [this] { m_panels[2]->setText(m_shell.timePanel()); });
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_panels[2]->setText(m_shell.timePanel());
+        // A window left open past midnight shows the new day.
+        m_panels[3]->setText(m_shell.datePanel());
+    });
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &MainWindow::pollTick);
 }

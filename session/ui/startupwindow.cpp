@@ -95,7 +95,7 @@ void StartupWindow::run()
         return fail(st.message());
     m_phase = Phase::HandingOver;
     m_handOver.start();
-    if (Status st = m_ws->organisation().writeDateStamp(m_ws->clock()); !st.ok())
+    if (Status st = m_ws->writeDateStamp(); !st.ok())
         m_ws->messages().error(st.message());
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <QFile>
 #include <QPdfDocument>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -193,14 +194,17 @@ private Q_SLOTS:
     }
 
     // The letter of the two ticked lines with their total; the letter number
-    // and date are stored in those two lines only.
+    // and date are stored in those two lines only. (Contract 100 had 400,000
+    // of its 1,030,000 refunded: refunding the deposit of 1,000,000 is past
+    // what is left, and is said to be meant.)
     void refundRequestLetter()
     {
         const QString path = m_dir.filePath(QStringLiteral("refund.pdf"));
         const QString ticks = QStringLiteral("%1,%2").arg(m_ids[0]).arg(m_ids[3]);
         QCOMPARE(run({QStringLiteral("report"), QStringLiteral("refund-request"), QStringLiteral("--kind"), kCapital,
                       QStringLiteral("--number"), QStringLiteral("55"), QStringLiteral("--date"),
-                      QStringLiteral("1395/02/05"), QStringLiteral("--tick"), ticks, QStringLiteral("--out"), path}),
+                      QStringLiteral("1395/02/05"), QStringLiteral("--tick"), ticks, QStringLiteral("--beyond-deposit"),
+                      QStringLiteral("yes"), QStringLiteral("--out"), path}),
                  0);
         const QString text = pdfText(path);
         for (const QString &shown : {QStringLiteral("1,000,000"), QStringLiteral("777,000"), QStringLiteral("1,777,000")})
@@ -240,6 +244,54 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 10), kAria);
         QCOMPARE(cell(1, 0), QStringLiteral("502"));
         QCOMPARE(cell(1, 6), QStringLiteral("30000"));
+    }
+
+    // A refund past what is left of its deposit, through the tool: recorded
+    // only when the command says it is meant, with the refund line and the
+    // contract's refunded total; otherwise the question is answered no,
+    // the command fails and nothing is stored, not even the ticks.
+    void refundPastTheDeposit_data()
+    {
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("not said") << QStringList() << 1;
+        QTest::newRow("said not to") << QStringList{QStringLiteral("--beyond-deposit"), QStringLiteral("no")} << 1;
+        QTest::newRow("said to") << QStringList{QStringLiteral("--beyond-deposit"), QStringLiteral("yes")} << 0;
+        QTest::newRow("an answer the tool does not know")
+            << QStringList{QStringLiteral("--beyond-deposit"), QStringLiteral("maybe")} << 2;
+    }
+
+    void refundPastTheDeposit()
+    {
+        QFETCH(QStringList, option);
+        QFETCH(int, exitCode);
+        const QString path = m_dir.filePath(QStringLiteral("past.pdf"));
+        QFile::remove(path);
+        const int lines = m_office->count();
+        QCOMPARE(run(QStringList{QStringLiteral("report"), QStringLiteral("refund-request"), QStringLiteral("--kind"),
+                                 kCapital, QStringLiteral("--tick"), QString::number(m_ids[0]),
+                                 QStringLiteral("--out"), path}
+                     + option),
+                 exitCode);
+        QString refunded;
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("select mablagh_esterdad from seporde where gharardad = '100'"), {},
+                          [&](const QSqlQuery &q) { refunded = q.value(0).toString(); })
+                    .ok());
+        if (exitCode == 0) {
+            QCOMPARE(m_office->count(), lines + 1);
+            QCOMPARE(refunded.toLongLong(), 1400000);
+            QVERIFY(QFile::exists(path));
+            // What was said to be meant is still told.
+            QVERIFY2(m_output.contains(QStringLiteral("630,000")), qPrintable(m_output));
+            return;
+        }
+        if (exitCode == 1)
+            QVERIFY2(m_output.contains(QStringLiteral("630,000")), qPrintable(m_output));
+        QCOMPARE(m_office->count(), lines);
+        QCOMPARE(refunded.toLongLong(), 0);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(m_office->stored(m_ids[0], QStringLiteral("tik")).toString(), QString());
     }
 
     void exportsRefundRequest()

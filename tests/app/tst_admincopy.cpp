@@ -4,6 +4,7 @@
 #include "demodata.h"
 #include "recordset.h"
 #include "schema.h"
+#include "schemaupgrade.h"
 #include "tablesummary.h"
 #include "testdatabase.h"
 
@@ -156,6 +157,64 @@ private Q_SLOTS:
         QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
         QVERIFY2(output.contains(QStringLiteral("is unchanged")), qPrintable(output));
         QCOMPARE(tableSummary(target->db()), before);
+    }
+
+    // A source holding a value its column on a server cannot take (SQLite
+    // kept it): refused before anything is written, whatever the target,
+    // each value named by table, row, column and value.
+    void valuesPastTheirLimitAreRefusedBeforeWriting_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("amount of 19 digits, to %s", qPrintable(engine))
+                << engine << "seporde" << "mablagh_seporde" << "1000000000000000000";
+            QTest::addRow("negative amount of 19 digits, to %s", qPrintable(engine))
+                << engine << "riz_seporde" << "mablagh_est" << "-9223372036854775807";
+            QTest::addRow("code past 32 bits, to %s", qPrintable(engine))
+                << engine << "sherkat" << "cod_sherkat" << "2147483648";
+        }
+    }
+
+    void valuesPastTheirLimitAreRefusedBeforeWriting()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QString why;
+        auto source = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        auto target = TestDatabase::create(engine, &why);
+        QVERIFY2(source && target, qPrintable(why));
+        QVERIFY(fill(source->db()));
+        // The value among the demo office's rows, not the last of its table.
+        qint64 id = 0;
+        QVERIFY(source->db()
+                    .exec(QStringLiteral("SELECT MIN(\"ID\") FROM %1").arg(table), {},
+                          [&](const QSqlQuery &q) { id = q.value(0).toLongLong(); })
+                    .ok());
+        QVERIFY(id > 0);
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE \"ID\" = ?");
+        QVERIFY(source->db().exec(update.arg(table, field, value), {id}).ok());
+        const QStringList before = tableSummary(target->db());
+
+        QString output;
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
+        const QStringList naming = output.split(u'\n').filter(QStringLiteral("«%1»").arg(field));
+        QCOMPARE(naming.size(), 1);
+        for (const QString &part : {QStringLiteral("«%1»").arg(table), QStringLiteral(" %1 ").arg(id), value})
+            QVERIFY2(naming.first().contains(part), qPrintable(naming.first() + QStringLiteral(" lacks ") + part));
+        QVERIFY2(output.contains(SchemaUpgrade::pastLimitsHeading(1)), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("is unchanged")), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("overflow")), qPrintable(output));
+        QCOMPARE(tableSummary(target->db()), before);
+
+        // Put right in the source, the copy goes through.
+        QVERIFY(source->db().exec(update.arg(table, field, QStringLiteral("1")), {id}).ok());
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 0);
+        QCOMPARE(tableSummary(target->db()), tableSummary(source->db()));
     }
 
     void usage_data()

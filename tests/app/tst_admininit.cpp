@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "passwordhash.h"
 #include "recordset.h"
+#include "schemaupgrade.h"
 #include "testdatabase.h"
 #include "testworkstation.h"
 
@@ -267,6 +268,67 @@ private Q_SLOTS:
         QCOMPARE(column(QStringLiteral("SELECT \"user\" || ' ' || note FROM office_sessions")),
                  QStringList{QStringLiteral("reza office")});
         QVERIFY2(runInit().out.contains(QStringLiteral("nothing was changed")), qPrintable(runInit().out));
+    }
+
+    // Values a server's column would refuse, which SQLite (or a server table
+    // made by hand without its type's limits) kept: init names each one and
+    // still does its work; values inside the limits are not named.
+    void valuesPastTheirLimitAreNamed_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("sqliteHolds"); // the value as SQLite keeps it, where that differs
+        QTest::newRow("amount of 19 digits") << "seporde" << "mablagh_seporde" << "1234567890123456789" << true
+                                             << QString();
+        QTest::newRow("negative amount of 19 digits") << "riz_seporde" << "mablagh_est" << "-1000000000000000000"
+                                                      << true << QString();
+        QTest::newRow("amount of 25 digits, a floating-point number on SQLite")
+            << "riz_seporde" << "mablagh_sep" << "1000000000000000000000000" << true << "1.0e+24";
+        QTest::newRow("code past 32 bits") << "sherkat" << "cod_sherkat" << "4294967296" << true << QString();
+        QTest::newRow("amount of 18 digits") << "riz_seporde" << "mablagh_sep" << "-999999999999999999" << false
+                                             << QString();
+        QTest::newRow("largest code") << "noe_seporde" << "cod" << "2147483647" << false << QString();
+    }
+
+    void valuesPastTheirLimitAreNamed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, named);
+        QFETCH(QString, sqliteHolds);
+        if (isPostgres()) {
+            const bool amount = field.startsWith(u"mablagh");
+            QVERIFY(exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                             .arg(table, field, amount ? QStringLiteral("numeric") : QStringLiteral("bigint")))
+                        .ok());
+        }
+        // A row before it, so that the row named is not the first.
+        QVERIFY(exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(table, field)).ok());
+        const Status st = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, field, value));
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        const QString id = column(QStringLiteral("SELECT MAX(\"ID\") FROM %1").arg(table)).value(0);
+        QCOMPARE(id, QStringLiteral("2"));
+
+        const Run r = runInit();
+        QVERIFY2(r.code == 0, qPrintable(r.out));
+        QVERIFY2(hasKey(QStringLiteral("user2")), qPrintable(r.out)); // the upgrade is done and kept
+        const QStringList lines = r.out.split(u'\n');
+        const QStringList naming = lines.filter(QStringLiteral("«%1»").arg(field));
+        if (!named) {
+            QVERIFY2(naming.isEmpty(), qPrintable(r.out));
+            return;
+        }
+        QCOMPARE(naming.size(), 1);
+        const QString line = naming.first();
+        const QString held = isPostgres() || sqliteHolds.isEmpty() ? value : sqliteHolds;
+        for (const QString &part : {QStringLiteral("«%1»").arg(table), QStringLiteral(" %1 ").arg(id), held})
+            QVERIFY2(line.contains(part), qPrintable(line + QStringLiteral(" lacks ") + part));
+        QVERIFY2(r.out.contains(SchemaUpgrade::pastLimitsHeading(1)), qPrintable(r.out));
+        // Said again at every run until the value is put right.
+        QVERIFY(runInit().out.contains(line));
     }
 
     // A step that fails late (here the change history's table, whose name a

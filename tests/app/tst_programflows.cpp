@@ -11,6 +11,7 @@
 #include "receiptscreen.h"
 #include "refundrequest.h"
 #include "refundscreen.h"
+#include "refundtexts.h"
 #include "registerscreen.h"
 #include "registertexts.h"
 #include "reportpreview.h"
@@ -430,7 +431,12 @@ private Q_SLOTS:
         });
         ProgramDriver::click(m_program->menuButton(Shell::Command::RefundRequest));
         QVERIFY(!QTest::currentTestFailed());
-        QVERIFY2(m_program->messages().shown.isEmpty(), qPrintable(m_program->messages().texts().join(u'|')));
+        // One of the lines ticked for the first letter is of the other budget kind: the one notice naming it.
+        QCOMPARE(m_program->messages().shown.size(), 1);
+        QCOMPARE(m_program->messages().shown[0].kind, ScriptedMessages::Shown::Kind::Inform);
+        QVERIFY2(m_program->messages().shown[0].text.startsWith(
+                     RefundTexts::kOtherBudgetKind.arg(RefundTexts::kCapital, QString())),
+                 qPrintable(m_program->messages().texts().join(u'|')));
         QCOMPARE(stored(refunds).toInt(), refundsBefore + 4);
         // The letter's number and date are stored on the lines it lists.
         const QString lettered = QStringLiteral("SELECT COUNT(*) FROM riz_seporde WHERE sh_name = ? AND t_name = ?");

@@ -13,6 +13,9 @@
 #include "organisationprofile.h"
 #include "profilescreen.h"
 #include "programscreensfixture.h"
+#include "register.h"
+#include "registerscreen.h"
+#include "registertexts.h"
 #include "reportpreview.h"
 #include "saveprogress.h"
 #include "statusdialog.h"
@@ -291,6 +294,73 @@ private Q_SLOTS:
         program->ws().db().close();
         QCOMPARE(query(db, titleOf, {second.toInt()}), QStringList{QStringLiteral("ذخيره پس از رد")});
         QCOMPARE(query(db, messages, {QStringLiteral("پيام پس از رد")}), QStringList{QStringLiteral("1")});
+    }
+
+    // A delete refused because another workstation changed the row
+    // meanwhile: the message of a refused save's kind, in the error box; the
+    // row stays, shown as it is stored now; the screen goes on.
+    void refusedDeleteShowsTheMessage_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("screen");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, companies list", qPrintable(engine)) << engine << QStringLiteral("companies");
+            QTest::addRow("%s, register", qPrintable(engine)) << engine << QStringLiteral("register");
+        }
+    }
+
+    void refusedDeleteShowsTheMessage()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, screen);
+        auto program = started(engine, kManager);
+        QVERIFY2(program, qPrintable(m_why));
+        Database &db = program->db(); // the other workstation
+        const QString theirs = QStringLiteral("نوشته ايستگاه ديگر");
+        const QString id = QStringLiteral("\"ID\"");
+        bool ran = false;
+        if (screen == u"companies") {
+            ran = runIn<ListScreen>(program->menuButton(Shell::Command::Companies), [&](ListScreen &s) {
+                const int code = s.codeBox()->text().toInt();
+                const int rows = s.grid()->model()->rowCount();
+                QVERIFY(db.exec(QStringLiteral("UPDATE sherkat SET onvan_sherkat = ? WHERE cod_sherkat = ?"), {theirs, code})
+                            .ok());
+                program->messages().answers = {true};
+                ProgramDriver::key(s.grid(), Qt::Key_F7);
+                QCOMPARE(s.grid()->model()->rowCount(), rows);
+                QCOMPARE(s.codeBox()->text(), QString::number(code));
+                QCOMPARE(s.titleBox()->text(), theirs);
+                QCOMPARE(query(db, QStringLiteral("SELECT onvan_sherkat FROM sherkat WHERE cod_sherkat = ?"), {code}),
+                         QStringList{theirs});
+                QVERIFY(s.isVisible());
+            });
+        } else {
+            ran = runIn<RegisterScreen>(program->menuButton(Shell::Command::DepositRegister), [&](RegisterScreen &s) {
+                const int row = s.reg().rows().value(QStringLiteral("ID")).toInt();
+                const int rows = s.grid()->model()->rowCount();
+                QVERIFY(db.exec(QStringLiteral("UPDATE seporde SET mozo_gharardad = ? WHERE ") + id + QStringLiteral(" = ?"),
+                                {theirs, row})
+                            .ok());
+                program->messages().answers = {true};
+                ProgramDriver::key(s.grid(), Qt::Key_F7);
+                QCOMPARE(s.grid()->model()->rowCount(), rows);
+                QCOMPARE(s.reg().rows().value(QStringLiteral("ID")).toInt(), row);
+                QCOMPARE(s.subjectBox()->text(), theirs);
+                QCOMPARE(query(db, QStringLiteral("SELECT mozo_gharardad FROM seporde WHERE ") + id + QStringLiteral(" = ?"),
+                               {row}),
+                         QStringList{theirs});
+                QVERIFY(s.isVisible());
+            });
+        }
+        QVERIFY(ran);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<ScriptedMessages::Shown> &shown = program->messages().shown;
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, RegisterTexts::kDeleteQuestion);
+        QCOMPARE(shown[1].kind, ScriptedMessages::Shown::Kind::Error);
+        QCOMPARE(shown[1].text, ChangedElsewhere::kNotDeleted);
+        QVERIFY(program->screens().main()->isVisible());
     }
 
     // ---- Pick dialogs and the two status reports --------------------------------------------

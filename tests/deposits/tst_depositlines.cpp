@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "audit.h"
 #include "changedelsewhere.h"
 #include "depositlines.h"
 #include "depositoffice.h"
@@ -6,6 +7,7 @@
 #include "testdatabase.h"
 #include "workstation.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -425,7 +427,7 @@ private Q_SLOTS:
                  QStringLiteral("1393/13/40"));
     }
 
-    void deletionKeepsTotalUntilSave()
+    void deletionRecomputesTheTotal()
     {
         m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)},
                             {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(200)}});
@@ -434,8 +436,8 @@ private Q_SLOTS:
         QVERIFY(lines->removeCurrent().ok());
         QCOMPARE(lines->rows().count(), 1);
         QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 1);
-        QCOMPARE(lines->total(), qint64(300));
-        QCOMPARE(m_written, QList<qint64>{300});
+        QCOMPARE(lines->total(), qint64(200));
+        QCOMPARE(m_written, (QList<qint64>{300, 200}));
 
         QVERIFY(lines->beginNew().ok());
         LineEntry e;
@@ -443,6 +445,150 @@ private Q_SLOTS:
         QVERIFY(lines->save(e).saved);
         QCOMPARE(lines->total(), qint64(205));
         QCOMPARE(m_written.last(), qint64(205));
+    }
+
+    // Whatever changes a line, the contract's totals are stored into every
+    // register row of the contract at once, in the change's transaction,
+    // from the lines as the database holds them; the screen's total and
+    // what it writes into the register follow, and another contract's row
+    // is left alone. No register save is needed.
+    void totalsStoredWithTheLines_data()
+    {
+        QTest::addColumn<QString>("how"); // "new", "edit", "delete"; "new after another": a line stored elsewhere first
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<qint64>("deposited");
+        QTest::addColumn<qint64>("refunded");
+        QTest::newRow("deposit line added") << "new" << 1 << "50" << qint64(350) << qint64(30);
+        QTest::newRow("deposit line raised") << "edit" << 1 << "160" << qint64(360) << qint64(30);
+        QTest::newRow("deposit line deleted") << "delete" << 1 << "" << qint64(200) << qint64(30);
+        QTest::newRow("refund line added") << "new" << 2 << "20" << qint64(300) << qint64(50);
+        QTest::newRow("last refund line deleted") << "delete" << 2 << "" << qint64(300) << qint64(0);
+        QTest::newRow("another workstation's line meanwhile") << "new after another" << 1 << "50" << qint64(357)
+                                                              << qint64(30);
+    }
+
+    void totalsStoredWithTheLines()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        QFETCH(QString, amount);
+        QFETCH(qint64, deposited);
+        QFETCH(qint64, refunded);
+        // Two register rows share the contract's lines; a third is another contract.
+        const QList<int> rows = {m_office->addContract(kContract, kCompany, qlonglong(300)),
+                                 m_office->addContract(kContract, kCompany, qlonglong(300))};
+        const int other = m_office->addContract(QStringLiteral("1402/78"), kCompany, qlonglong(77));
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE seporde SET mablagh_esterdad = 30")).ok());
+        QCOMPARE(m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)},
+                                     {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(200)},
+                                     {kContract, kCompany, 2, QStringLiteral("1393/03/01"), QString(), qlonglong(30)},
+                                     {QStringLiteral("1402/78"), kCompany, 1, QStringLiteral("1393/02/01"), QString(),
+                                      qlonglong(77)}})
+                     .size(),
+                 4);
+        auto lines = opened(LineKind(kind));
+        if (how == u"delete") {
+            QVERIFY(lines->removeCurrent().ok());
+        } else {
+            QVERIFY((how == u"edit" ? lines->beginEdit() : lines->beginNew()).ok());
+            if (how == u"new after another")
+                m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/03"), QString(), qlonglong(7)}});
+            LineEntry e = lines->currentEntry();
+            e.amount = amount;
+            const DepositLines::SaveResult r = lines->save(e);
+            QVERIFY2(r.saved, qPrintable(r.notice + r.error));
+        }
+        for (int id : rows) {
+            QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
+                     deposited);
+            QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_esterdad"))),
+                     refunded);
+        }
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), other, QStringLiteral("mablagh_seporde"))),
+                 qint64(77));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), other, QStringLiteral("mablagh_esterdad"))),
+                 qint64(30));
+        // Each register row's change is in the history, under its own ID.
+        const QString field = kind == 1 ? QStringLiteral("mablagh_seporde") : QStringLiteral("mablagh_esterdad");
+        const qint64 was = kind == 1 ? 300 : 30;
+        for (int id : rows) {
+            QStringList recorded;
+            QVERIFY(m_office->db()
+                        .exec(QStringLiteral("SELECT changes FROM audit_log WHERE table_name = 'seporde' AND row_id = ?"),
+                              {id},
+                              [&](const QSqlQuery &q) {
+                                  for (const Auditor::FieldChange &c : Auditor::decode(q.value(0).toString()))
+                                      recorded << c.field + u' ' + c.oldValue + u'>' + c.newValue;
+                              })
+                        .ok());
+            QCOMPARE(recorded, QStringList{QStringLiteral("%1 %2>%3").arg(field).arg(was).arg(kind == 1 ? deposited : refunded)});
+        }
+        // The screen's total box and the register's pending row show the stored figure.
+        const qint64 shown = kind == 1 ? deposited : refunded;
+        QCOMPARE(lines->total(), shown);
+        QCOMPARE(m_written.last(), shown);
+    }
+
+    // Another clerk changes a line this workstation shows, then this one
+    // deletes it: a line changed in a field a save would check is not
+    // deleted; the view and the total show it as stored now.
+    void deleteAfterAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("theirs"); // "amount", "document", "deleted"
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("amount raised there") << "amount" << true;
+        QTest::newRow("document typed there") << "document" << true;
+        QTest::newRow("line deleted there") << "deleted" << false;
+    }
+
+    void deleteAfterAnotherWorkstation()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(bool, refused);
+        const int contract = m_office->addContract(kContract, kCompany, qlonglong(2500));
+        const QList<int> ids = m_office->addLines(
+            {{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(2000)},
+             {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(500)}});
+        ScriptedMessages secondMessages;
+        QString why;
+        auto second = m_office->anotherWorkstation(secondMessages, &why);
+        QVERIFY2(second, qPrintable(why));
+        auto mine = opened(LineKind::Deposit);
+        QCOMPARE(mine->rows().value(QStringLiteral("ID")).toInt(), ids[0]);
+        DepositLines other(second->ws());
+        QVERIFY(other.open(LineKind::Deposit, key()).ok());
+        if (theirs == u"deleted") {
+            QVERIFY(other.removeCurrent().ok());
+        } else {
+            QVERIFY(other.beginEdit().ok());
+            LineEntry e = other.currentEntry();
+            (theirs == u"amount" ? e.amount : e.document) = QStringLiteral("2,500");
+            QVERIFY(other.save(e).saved);
+        }
+
+        const Status st = mine->removeCurrent();
+        const qint64 total = theirs == u"amount" ? 3000 : theirs == u"document" ? 2500 : 500;
+        QCOMPARE(mine->total(), total);
+        QCOMPARE(m_written.last(), total);
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), contract, QStringLiteral("mablagh_seporde"))), total);
+        if (!refused) {
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QCOMPARE(mine->rows().count(), 1);
+            QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 1);
+            return;
+        }
+        QCOMPARE(st.message(), ChangedElsewhere::kNotDeleted);
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 2);
+        // Still on the line, as the other clerk stored it.
+        QCOMPARE(mine->rows().value(QStringLiteral("ID")).toInt(), ids[0]);
+        QCOMPARE(theirs == u"amount" ? mine->currentEntry().amount : mine->currentEntry().document, QStringLiteral("2,500"));
+        // Deleted now that it is seen as it is.
+        QVERIFY(mine->removeCurrent().ok());
+        QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 1);
+        QCOMPARE(mine->total(), qint64(500));
+        QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), contract, QStringLiteral("mablagh_seporde"))),
+                 qint64(500));
     }
 
     void cancelStaysOnTheContractLines()

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(m_office->messages.shown.isEmpty());
     }
 
-    void deletionLeavesTheTotalBox()
+    void deletionShowsTheNewTotal()
     {
         m_office->addLines({{kContract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(10)},
                             {kContract, kCompany, 1, QStringLiteral("1393/02/02"), QString(), qlonglong(20)}});
@@ -215,10 +215,10 @@ private Q_SLOTS:
         drive(LineKind::Deposit, [](LinesScreen &s) {
             key(s, Qt::Key_F7);
             QCOMPARE(s.grid()->model()->rowCount(), 1);
-            QCOMPARE(s.totalBox()->text(), QStringLiteral("30"));
+            QCOMPARE(s.totalBox()->text(), QStringLiteral("20"));
         });
         QCOMPARE(m_office->messages.texts(), QStringList{LinesTexts::kDeleteQuestion});
-        QCOMPARE(m_written, QList<qint64>{30});
+        QCOMPARE(m_written, (QList<qint64>{30, 20}));
     }
 
     void popupMenuOrders()

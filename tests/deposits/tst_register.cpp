@@ -237,7 +237,7 @@ private Q_SLOTS:
                  qint64(0));
     }
 
-    void cancelKeepsLineAndStoredTotal()
+    void cancelledRegisterKeepsStoredTotal()
     {
         const int id = m_office->addContract(QStringLiteral("40"), kCompany, qlonglong(100));
         m_office->addLines({{QStringLiteral("40"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)}});
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 2);
         QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
-                 qint64(100));
+                 qint64(150));
         QCOMPARE(reg->total(LineKind::Deposit), qint64(100));
 
         // Opening the lines again and saving the row brings the total up to date.

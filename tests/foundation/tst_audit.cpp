@@ -168,6 +168,71 @@ private Q_SLOTS:
         QVERIFY2(all[0].contains(QStringLiteral("onvan_sherkat نمونه>")), qPrintable(all[0]));
     }
 
+    // A delete records the row as the database held it when it was deleted,
+    // not as the snapshot read it; a delete refused because another
+    // workstation changed the row records nothing.
+    void deleteRecordsWhatWasStored_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("read");
+        QTest::addColumn<QVariant>("theirs");
+        QTest::addColumn<bool>("refusedFirst");
+        QTest::addColumn<QString>("recorded"); // what the delete's history says of the field
+        QTest::newRow("register total changed there")
+            << QStringLiteral("seporde") << QStringLiteral("mablagh_seporde") << QVariant(qlonglong(10))
+            << QVariant(qlonglong(20)) << false << QStringLiteral("mablagh_seporde 20>");
+        QTest::newRow("amount raised there, deleted again")
+            << QStringLiteral("riz_seporde") << QStringLiteral("mablagh_sep") << QVariant(qlonglong(2000))
+            << QVariant(qlonglong(2500)) << true << QStringLiteral("mablagh_sep 2500>");
+        QTest::newRow("subject filled there, deleted again")
+            << QStringLiteral("seporde") << QStringLiteral("mozo_gharardad") << QVariant() << QVariant(QStringLiteral("آسفالت"))
+            << true << QStringLiteral("mozo_gharardad آسفالت>");
+    }
+
+    void deleteRecordsWhatWasStored()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, theirs);
+        QFETCH(bool, refusedFirst);
+        QFETCH(QString, recorded);
+        const QString contract = QStringLiteral("12/9");
+        {
+            RecordSet rows(m_t->db(), table);
+            QVERIFY(rows.open().ok());
+            QVERIFY(rows.append().ok());
+            QVERIFY(rows.setValue(QStringLiteral("gharardad"), contract).ok());
+            if (!read.isNull())
+                QVERIFY(rows.setValue(field, read).ok());
+            QVERIFY(rows.post().ok());
+        }
+        RecordSet mine(m_t->db(), table);
+        QVERIFY(mine.open().ok());
+        auto other = m_t->connectAgain();
+        other->setAuditor(&m_auditor);
+        RecordSet theirRows(*other, table);
+        QVERIFY(theirRows.open().ok());
+        QVERIFY(theirRows.setValue(field, theirs).ok());
+        QVERIFY(theirRows.post().ok());
+        const int changes = history(m_t->db()).size();
+
+        Status st = mine.remove();
+        if (refusedFirst) {
+            QVERIFY(!st.ok());
+            QVERIFY2(st.message().startsWith(ChangedElsewhere::kChangedByAnother), qPrintable(st.message()));
+            QCOMPARE(history(m_t->db()).size(), changes);
+            st = mine.remove();
+        }
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        const QStringList all = history(m_t->db());
+        QCOMPARE(all.size(), changes + 1);
+        QVERIFY2(all.last().startsWith(QStringLiteral("delete %1 ").arg(table)), qPrintable(all.last()));
+        QVERIFY2(all.last().contains(recorded), qPrintable(all.last()));
+        QVERIFY2(all.last().contains(QStringLiteral("gharardad %1>").arg(contract)), qPrintable(all.last()));
+    }
+
     void storedChangesReadBack_data()
     {
         QTest::addColumn<QString>("oldValue");

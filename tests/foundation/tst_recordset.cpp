@@ -271,6 +271,100 @@ private Q_SLOTS:
         QVERIFY(mineRows.value(QStringLiteral("image")).isNull());
     }
 
+    // Two workstations read the same row; the other one changes it, then
+    // this one deletes it. As with a save, a field a save would check that
+    // no longer holds what this snapshot read keeps the row: nothing is
+    // deleted, the snapshot shows the row as stored now, and deleting it
+    // again from there goes through.
+    void removeAfterAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("read");   // the field's value when both read the row
+        QTest::addColumn<QVariant>("theirs"); // what the other workstation stored; "deleted": it deleted the row
+        QTest::addColumn<bool>("refused");
+        const QString s = QStringLiteral("seporde");
+        const QString l = QStringLiteral("riz_seporde");
+        const QString t = QStringLiteral("tozihat");
+        const QVariant none;
+        QTest::newRow("amount raised there") << l << QStringLiteral("mablagh_sep") << QVariant(qlonglong(2000))
+                                             << QVariant(qlonglong(2500)) << true;
+        QTest::newRow("18-digit amount changed there")
+            << l << QStringLiteral("mablagh_sep") << QVariant(qlonglong(999999999999999998LL))
+            << QVariant(qlonglong(999999999999999999LL)) << true;
+        QTest::newRow("text changed there") << s << t << QVariant(QStringLiteral("قبلي")) << QVariant(QStringLiteral("مال آنها")) << true;
+        QTest::newRow("text emptied there") << s << t << QVariant(QStringLiteral("قبلي")) << none << true;
+        QTest::newRow("empty text filled there") << s << t << none << QVariant(QStringLiteral("مال آنها")) << true;
+        QTest::newRow("code changed there") << QStringLiteral("noe_seporde") << QStringLiteral("cod") << QVariant(4)
+                                            << QVariant(5) << true;
+        // Fields no save checks: the delete goes through.
+        QTest::newRow("selection mark changed there") << l << QStringLiteral("tik") << QVariant(QStringLiteral("ok"))
+                                                      << QVariant(QStringLiteral("no")) << false;
+        QTest::newRow("register total changed there") << s << QStringLiteral("mablagh_seporde") << QVariant(qlonglong(10))
+                                                      << QVariant(qlonglong(20)) << false;
+        QTest::newRow("row deleted there") << s << t << QVariant(QStringLiteral("قبلي"))
+                                           << QVariant(QStringLiteral("deleted")) << false;
+    }
+
+    void removeAfterAnotherWorkstation()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, theirs);
+        QFETCH(bool, refused);
+        for (int i = 0; i < 2; ++i) {
+            RecordSet first(m_t->db(), table);
+            QVERIFY(first.open().ok());
+            QVERIFY(first.append().ok());
+            QVERIFY(first.setValue(field, read).ok());
+            QVERIFY(first.post().ok());
+        }
+        RecordSet mine(m_t->db(), table);
+        QVERIFY(mine.open().ok());
+        QCOMPARE(mine.count(), 2);
+        const int id = mine.value(QStringLiteral("ID")).toInt();
+        auto other = m_t->connectAgain();
+        QVERIFY(other);
+        RecordSet theirRows(*other, table);
+        QVERIFY(theirRows.open().ok());
+        if (theirs == QVariant(QStringLiteral("deleted"))) {
+            QVERIFY(theirRows.remove().ok());
+        } else {
+            QVERIFY(theirRows.setValue(field, theirs).ok());
+            QVERIFY(theirRows.post().ok());
+        }
+
+        const Status st = mine.remove();
+        RecordSet check(*other, table);
+        QVERIFY(check.open().ok());
+        if (!refused) {
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QVERIFY(!mine.changedElsewhere());
+            QCOMPARE(check.count(), 1);
+            QVERIFY(!check.locate(QStringLiteral("ID"), id));
+            QCOMPARE(mine.count(), 1);
+            QVERIFY(!mine.locate(QStringLiteral("ID"), id));
+            return;
+        }
+        QVERIFY(!st.ok());
+        QCOMPARE(st.message(), ChangedElsewhere::kNotDeleted);
+        QVERIFY(st.message().startsWith(ChangedElsewhere::kChangedByAnother));
+        QVERIFY(mine.changedElsewhere());
+        QCOMPARE(check.count(), 2);
+        // Still on the row, as the other workstation stored it.
+        QCOMPARE(mine.count(), 2);
+        QCOMPARE(mine.state(), RecordSet::State::Browse);
+        QCOMPARE(mine.value(QStringLiteral("ID")).toInt(), id);
+        QCOMPARE(mine.value(field), theirRows.value(field));
+        const Status again = mine.remove();
+        QVERIFY2(again.ok(), qPrintable(again.message()));
+        QVERIFY(!mine.changedElsewhere());
+        QVERIFY(check.refresh().ok());
+        QCOMPARE(check.count(), 1);
+        QVERIFY(!check.locate(QStringLiteral("ID"), id));
+    }
+
     void cancelAndRemove()
     {
         RecordSet rs(m_t->db(), QStringLiteral("noe_seporde"));

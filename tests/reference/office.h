@@ -19,6 +19,8 @@ public:
                                           const QString &engine = QStringLiteral("sqlite"));
 
     Workstation &ws() { return m_station->ws(); }
+    // The workstation's clock, fixed on 1395/02/05 09:30 until a test moves it.
+    FixedClock &clock() { return m_clock; }
     Database &db() { return m_data->db(); }
     const TestDatabase &data() const { return *m_data; }
     ScriptedMessages messages;

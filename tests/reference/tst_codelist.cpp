@@ -2,7 +2,11 @@
 #include "deposittypelist.h"
 #include "office.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <barrier>
 
 namespace {
 
@@ -23,6 +27,14 @@ class TestCodeList : public QObject
     Q_OBJECT
 
 private:
+    // The companies list or the deposit types list over this office.
+    std::unique_ptr<CodeList> listOf(bool companies)
+    {
+        if (companies)
+            return std::make_unique<CompanyList>(m_office->ws());
+        return std::make_unique<DepositTypeList>(m_office->ws());
+    }
+
     std::unique_ptr<Office> m_office;
 
     void addCompanies(const QStringList &rows)
@@ -225,7 +237,7 @@ private Q_SLOTS:
         }
     }
 
-    void duplicateCheckSeesOnlyTheRowsRead()
+    void codeStoredElsewhereSinceReadingIsTaken()
     {
         addCompanies(kCompanies);
         CompanyList list(m_office->ws());
@@ -233,8 +245,10 @@ private Q_SLOTS:
         // Another workstation stores code 9 after the list was read.
         QVERIFY(m_office->addCompany(9, QStringLiteral("ديگري")));
         QVERIFY(list.beginNew().ok());
-        QVERIFY(list.save(QStringLiteral("9"), QStringLiteral("اين يكي")).saved);
-        QCOMPARE(storedCompanies().filter(QRegularExpression(QStringLiteral("^9\\|"))).size(), 2);
+        QCOMPARE(list.save(QStringLiteral("9"), QStringLiteral("اين يكي")).notice, kTaken);
+        QCOMPARE(storedCompanies().filter(QRegularExpression(QStringLiteral("^9\\|"))).size(), 1);
+        list.cancel();
+        QVERIFY(list.reread().ok());
         // Once read again, the code is seen as taken.
         QVERIFY(list.beginNew().ok());
         QCOMPARE(list.save(QStringLiteral("9"), QStringLiteral("سومي")).notice, kTaken);
@@ -252,11 +266,7 @@ private Q_SLOTS:
         QFETCH(bool, companies);
         addCompanies(kCompanies);
         QVERIFY(m_office->addDepositType(4, QStringLiteral("نقدي")));
-        std::unique_ptr<CodeList> list;
-        if (companies)
-            list = std::make_unique<CompanyList>(m_office->ws());
-        else
-            list = std::make_unique<DepositTypeList>(m_office->ws());
+        std::unique_ptr<CodeList> list = listOf(companies);
         QVERIFY(list->open().ok());
         const int before = list->rows().totalCount();
         QVERIFY(list->beginNew().ok());
@@ -279,8 +289,7 @@ private Q_SLOTS:
         const QStringList before{QStringLiteral("4|نقدي")};
         QTest::newRow("new") << false << "5" << "ضمانت نامه" << QString()
                              << QStringList{QStringLiteral("4|نقدي"), QStringLiteral("5|ضمانت نامه")};
-        QTest::newRow("new with a repeated code") << false << "4" << "ديگر" << QString()
-                                                  << QStringList{QStringLiteral("4|نقدي"), QStringLiteral("4|ديگر")};
+        QTest::newRow("new with a repeated code") << false << "4" << "ديگر" << DepositTypeList::kTaken << before;
         QTest::newRow("new without code") << false << "" << "ديگر" << kMissingType << before;
         QTest::newRow("new without title") << false << "6" << "" << kMissingType << before;
         QTest::newRow("new with letters in code") << false << "six" << "ديگر" << kBadCode << before;
@@ -335,11 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, title);
         QFETCH(QString, filter);
-        std::unique_ptr<CodeList> list;
-        if (companies)
-            list = std::make_unique<CompanyList>(m_office->ws());
-        else
-            list = std::make_unique<DepositTypeList>(m_office->ws());
+        std::unique_ptr<CodeList> list = listOf(companies);
         QVERIFY(list->open().ok());
         QVERIFY(list->beginSearch().ok());
         QVERIFY(list->setCriteria(code, title).ok());
@@ -392,11 +397,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         for (const auto &[code, title] : {std::pair{1, QStringLiteral("الف")}, std::pair{2, stored}})
             QVERIFY(companies ? m_office->addCompany(code, title) : m_office->addDepositType(code, title));
-        std::unique_ptr<CodeList> list;
-        if (companies)
-            list = std::make_unique<CompanyList>(m_office->ws());
-        else
-            list = std::make_unique<DepositTypeList>(m_office->ws());
+        std::unique_ptr<CodeList> list = listOf(companies);
         QVERIFY(list->open().ok());
         QVERIFY(list->beginSearch().ok());
         QVERIFY(list->setCriteria(QString(), typed).ok());
@@ -419,11 +420,7 @@ private Q_SLOTS:
         addCompanies({QStringLiteral("1|الف"), QStringLiteral("12|ب"), QStringLiteral("2|ج")});
         for (int c : {1, 12, 2})
             QVERIFY(m_office->addDepositType(c, QStringLiteral("نوع")));
-        std::unique_ptr<CodeList> list;
-        if (companies)
-            list = std::make_unique<CompanyList>(m_office->ws());
-        else
-            list = std::make_unique<DepositTypeList>(m_office->ws());
+        std::unique_ptr<CodeList> list = listOf(companies);
         QVERIFY(list->open().ok());
         QVERIFY(list->beginSearch().ok());
         QVERIFY(list->setCriteria(QStringLiteral("1"), QString()).ok());
@@ -443,6 +440,126 @@ private Q_SLOTS:
         QCOMPARE(visible(list), (QStringList{"3", "7", "1"}));
         QVERIFY(list.reread().ok());
         QCOMPARE(visible(list), (QStringList{"1", "3", "7"}));
+    }
+
+    // A code another workstation stored after this list was read is seen
+    // at the save, in the database: refused with the list's message and
+    // nothing stored. A code kept in editing is not checked again.
+    void newCodeIsCheckedInTheDatabase_data()
+    {
+        QTest::addColumn<bool>("companies");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("storedElsewhere"); // code another workstation stores once the list is read
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("shownCode"); // in the code box afterwards
+        const QString other = QStringLiteral("ديگري");
+        const QString typed = QStringLiteral("تازه");
+        QTest::newRow("company, new code stored meanwhile")
+            << true << false << "18" << 18 << kTaken << (kCompanies + QStringList{"18|" + other}) << "";
+        QTest::newRow("company, code changed to one stored meanwhile")
+            << true << true << "18" << 18 << kTaken << (kCompanies + QStringList{"18|" + other}) << "3";
+        QTest::newRow("deposit type, new code stored meanwhile")
+            << false << false << "5" << 5 << DepositTypeList::kTaken
+            << QStringList{QStringLiteral("4|نقدي"), "5|" + other} << "5";
+        QTest::newRow("deposit type, code changed to one stored meanwhile")
+            << false << true << "5" << 5 << DepositTypeList::kTaken
+            << QStringList{QStringLiteral("4|نقدي"), "5|" + other} << "5";
+        QTest::newRow("deposit type, code changed to a free one")
+            << false << true << "6" << 5 << QString() << QStringList{"6|" + typed, "5|" + other} << "6";
+        QTest::newRow("deposit type, code kept though another row holds it")
+            << false << true << "4" << 4 << QString() << QStringList{"4|" + typed, "4|" + other} << "4";
+    }
+
+    void newCodeIsCheckedInTheDatabase()
+    {
+        QFETCH(bool, companies);
+        QFETCH(bool, edit);
+        QFETCH(QString, code);
+        QFETCH(int, storedElsewhere);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shownCode);
+        addCompanies(kCompanies);
+        QVERIFY(m_office->addDepositType(4, QStringLiteral("نقدي")));
+        std::unique_ptr<CodeList> list = listOf(companies);
+        QVERIFY(list->open().ok());
+        if (companies)
+            QVERIFY(list->rows().locate(QStringLiteral("cod_sherkat"), 3));
+        // The other workstation's row, past this list's snapshot.
+        const QString other = QStringLiteral("ديگري");
+        QVERIFY(companies ? m_office->addCompany(storedElsewhere, other)
+                          : m_office->addDepositType(storedElsewhere, other));
+        QVERIFY((edit ? list->beginEdit() : list->beginNew()).ok());
+
+        const CodeList::SaveResult r = list->save(code, QStringLiteral("تازه"));
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.notice, notice);
+        QCOMPARE(r.saved, notice.isEmpty());
+        QCOMPARE(companies ? storedCompanies() : storedTypes(), stored);
+        QCOMPARE(list->mode(), notice.isEmpty() ? CodeList::Mode::Browse
+                                                : (edit ? CodeList::Mode::Edit : CodeList::Mode::New));
+        QCOMPARE(list->codeText(), shownCode);
+        // Nothing was left open: the other workstation writes at once.
+        QVERIFY(m_office->addCompany(99, QStringLiteral("بعدي")));
+    }
+
+    // Two clerks press F5 at the same moment, are offered the same code and
+    // save it at once: one of them stores it, the other is told it is taken.
+    void twoWorkstationsOneNewCode()
+    {
+        addCompanies(kCompanies);
+        constexpr int kRounds = 8;
+        std::barrier sync(2);
+        std::atomic<int> failures = 0;
+        QList<QString> proposed[2];
+        QList<CodeList::SaveResult> results[2];
+        auto clerk = [&](int n) {
+            ScriptedMessages messages;
+            QString why;
+            auto station = TestWorkstation::create(m_office->data(), m_office->clock(), messages, SiteSettings(), &why);
+            std::unique_ptr<CompanyList> list;
+            if (station) {
+                station->ws().user().set(n == 0 ? QStringLiteral("علي") : QStringLiteral("رضا"), -1, {},
+                                         QStringLiteral("PC"), false);
+                list = std::make_unique<CompanyList>(station->ws());
+            } else {
+                ++failures;
+            }
+            for (int round = 0; round < kRounds; ++round) {
+                const bool ready = list && list->open().ok() && list->beginNew().ok();
+                if (!ready)
+                    ++failures;
+                sync.arrive_and_wait(); // both lists read, before either saves
+                proposed[n] << (ready ? list->codeText() : QString());
+                results[n] << (ready ? list->save(list->codeText(), QStringLiteral("شركت %1").arg(n))
+                                     : CodeList::SaveResult{});
+                if (list)
+                    list->cancel();
+                sync.arrive_and_wait();
+            }
+        };
+        std::unique_ptr<QThread> one(QThread::create(clerk, 0));
+        std::unique_ptr<QThread> two(QThread::create(clerk, 1));
+        one->start();
+        two->start();
+        QVERIFY(one->wait(120000));
+        QVERIFY(two->wait(120000));
+        QCOMPARE(failures.load(), 0);
+        for (int round = 0; round < kRounds; ++round) {
+            QCOMPARE(proposed[0][round], QString::number(8 + round));
+            QCOMPARE(proposed[1][round], proposed[0][round]);
+            const CodeList::SaveResult &a = results[0][round];
+            const CodeList::SaveResult &b = results[1][round];
+            QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
+            QVERIFY2(a.saved != b.saved, qPrintable(QStringLiteral("round %1").arg(round)));
+            QCOMPARE((a.saved ? b : a).notice, kTaken);
+        }
+        const QStringList codes = m_office->stored(QStringLiteral("sherkat"), QStringLiteral("cod_sherkat"),
+                                                   QStringLiteral("cod_sherkat"));
+        QCOMPARE(codes.size(), kCompanies.size() + kRounds);
+        QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
     }
 
     void removeDeletesTheCurrentRow()

@@ -253,6 +253,55 @@ private Q_SLOTS:
         QCOMPARE(r.total, qint64(1234));
     }
 
+    // The as-of date is the clock's when the report runs: a deposit made a
+    // year ago to the day is one year old, whatever the fiscal year and
+    // however long ago the workstation started. The chart keeps to the
+    // fiscal year; the printed list's date line is the as-of date.
+    void asOfIsTheClocks_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<QDateTime>("started");
+        QTest::addColumn<QDateTime>("run");
+        QTest::addColumn<QString>("asOf");
+        QTest::addColumn<int>("fiscalYear");
+        // 2026-12-13 is 1405/09/22.
+        QTest::newRow("fiscal year behind the calendar year")
+            << "04" << QDateTime(QDate(2026, 12, 13), QTime(8, 0)) << QDateTime(QDate(2026, 12, 13), QTime(11, 0))
+            << "1405/09/22" << 1404;
+        QTest::newRow("run past midnight since start-up")
+            << "05" << QDateTime(QDate(2026, 12, 12), QTime(23, 55)) << QDateTime(QDate(2026, 12, 13), QTime(0, 10))
+            << "1405/09/22" << 1405;
+    }
+    void asOfIsTheClocks()
+    {
+        QFETCH(QString, sal);
+        QFETCH(QDateTime, started);
+        QFETCH(QDateTime, run);
+        QFETCH(QString, asOf);
+        QFETCH(int, fiscalYear);
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE masolin SET sal = ?"), {sal}).ok());
+        QVERIFY(m_office->ws().organisation().reload().ok());
+        m_office->clock().set(started);
+        QVERIFY(m_office->ws().writeDateStamp().ok()); // as start-up does
+        QVERIFY(deposit("9", kKavir, 1234, "1404/09/22", kCommitment)); // a year before the as-of date
+        QVERIFY(deposit("9", kKavir, 10, "1405/09/22", kCommitment));   // on the as-of date
+        m_office->clock().set(run);
+        AgeingReport report(m_office->ws());
+        QVERIFY(report.run().ok());
+        QCOMPARE(report.asOfDate(), asOf);
+        QCOMPARE(report.fiscalYear(), fiscalYear);
+        // Under a year: the line of the day; one to two years: the line of a year before.
+        const QString row = QStringList{QStringLiteral("9"), kKavir, kCapital, kCommitment}.join(u'|')
+            + QStringLiteral("|10|1234|0|0|0|1244|");
+        QCOMPARE(describe(report.rows()), QStringList{row});
+        QCOMPARE(report.months()[8].received, qint64(fiscalYear == 1405 ? 10 : 1234)); // Azar of the fiscal year
+        ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
+        ReportPages pages;
+        QVERIFY(report.layout(book, &pages).ok());
+        QCOMPARE(pages.page(pages.count() - 2).texts(QStringLiteral("date")), QStringList{asOf});
+        QVERIFY(report.criteriaText().contains(asOf));
+    }
+
     void dormantYears_data()
     {
         QTest::addColumn<int>("years");

@@ -88,6 +88,13 @@ QStringList gridRows(const QAbstractItemModel *model, const QStringList &caption
     return out;
 }
 
+// The Gregorian date of a Jalali date string "yyyy/mm/dd".
+QDate jalaliDay(const QString &date)
+{
+    return QDate(date.left(4).toInt(), date.mid(5, 2).toInt(), date.mid(8, 2).toInt(),
+                 QCalendar(QCalendar::System::Jalali));
+}
+
 // Saves a picture of the window when DEPOSIT_TEST_SHOTS names a folder.
 void saveShot(QWidget &widget, const QString &name)
 {
@@ -115,11 +122,12 @@ private:
         ws().user().set(name, 1, {{QStringLiteral("all"), all}}, QStringLiteral("PC1"), false);
     }
 
-    // Moves the office's date stamp, as the next day's start-up does.
+    // Moves the clock to a Jalali day ("yyyy/mm/dd"): changes are dated by the clock.
     bool setDate(const QString &date)
     {
-        return m_office->db().exec(QStringLiteral("UPDATE masolin SET date = ?"), {date}).ok()
-               && ws().organisation().reload().ok();
+        const QDate day = jalaliDay(date);
+        m_office->clock.set(QDateTime(day, QTime(9, 30)));
+        return day.isValid();
     }
 
     // Changes go through the workstation's connection, which keeps the history.
@@ -604,6 +612,125 @@ private Q_SLOTS:
                                           QStringLiteral("update"), QStringLiteral("100"), QStringLiteral("tozihat"),
                                           QString(), QStringLiteral("a\\tb\\nc")})
                                  .join(u'\t'));
+    }
+
+    // A change is dated by the clock when it is made: not by the fiscal year,
+    // and not by the day the workstation started. Every change names who
+    // made it, the start-up's own date stamp included.
+    void historyIsDatedByTheClock_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<QDateTime>("started");
+        QTest::addColumn<QDateTime>("changed");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        // 2026-12-13 is 1405/09/22; 2026-03-21 is 1405/01/01.
+        QTest::newRow("fiscal year behind the calendar year")
+            << "04" << QDateTime(QDate(2026, 12, 14), QTime(8, 0)) << QDateTime(QDate(2026, 12, 14), QTime(10, 0))
+            << "1405/09/23" << "10:00:00";
+        QTest::newRow("past midnight since start-up")
+            << "05" << QDateTime(QDate(2026, 12, 13), QTime(23, 58)) << QDateTime(QDate(2026, 12, 14), QTime(0, 1))
+            << "1405/09/23" << "00:01:00";
+        QTest::newRow("first day of a year the fiscal year has not reached")
+            << "04" << QDateTime(QDate(2026, 3, 20), QTime(17, 0)) << QDateTime(QDate(2026, 3, 21), QTime(9, 15))
+            << "1405/01/01" << "09:15:00";
+    }
+
+    void historyIsDatedByTheClock()
+    {
+        QFETCH(QString, sal);
+        QFETCH(QDateTime, started);
+        QFETCH(QDateTime, changed);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        const int id = m_office->addLine({{"gharardad", "100"}, {"mablagh_sep", 1000}}); // past the history
+        QVERIFY(id > 0);
+        QVERIFY(m_office->db().exec(QStringLiteral("UPDATE masolin SET sal = ?"), {sal}).ok());
+        QVERIFY(ws().organisation().reload().ok());
+        // Start-up: the organisation row's stamp, before anyone logs in.
+        m_office->clock.set(started);
+        QVERIFY(ws().writeDateStamp().ok());
+        // A clerk's change, later.
+        m_office->clock.set(changed);
+        logIn(kAli);
+        QVERIFY(edit(QStringLiteral("riz_seporde"), id, QStringLiteral("mablagh_sep"), 2500));
+
+        ChangeHistory history(ws());
+        Criteria c;
+        c.rowTable = QStringLiteral("riz_seporde");
+        c.rowId = id;
+        QVERIFY(history.open(c).ok());
+        RecordSet &rows = history.rows();
+        QCOMPARE(changes(rows), QStringList{kAli + u' ' + date + QStringLiteral(" riz_seporde update")});
+        QCOMPARE(rows.value(ChangeHistory::kTime).toString(), time);
+        // The printed list is dated the day it is printed.
+        ReportBook book;
+        ReportPages pages;
+        QVERIFY(history.layout(book, &pages).ok());
+        QCOMPARE(pages.page(pages.count() - 1).texts(QStringLiteral("date")), QStringList{date});
+
+        // No change without a name: the stamp is the program's own.
+        ChangeHistory everything(ws());
+        QVERIFY(everything.open({}).ok());
+        RecordSet &all = everything.rows();
+        QStringList users;
+        for (int r = 0; r < all.count(); ++r) {
+            const QString table = all.valueAt(r, all.fieldIndex(ChangeHistory::kTable)).toString();
+            const QString user = all.valueAt(r, all.fieldIndex(ChangeHistory::kUser)).toString();
+            QVERIFY2(!user.isEmpty(), qPrintable(table));
+            if (table == u"masolin")
+                users << user;
+        }
+        QCOMPARE(users, QStringList{Workstation::kSystemUser});
+
+        // The tool finds the change on its day.
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        QCOMPARE(runHistoryCommand({QStringLiteral("history"), QStringLiteral("--from"), date, QStringLiteral("--to"),
+                                    date, QStringLiteral("--table"), QStringLiteral("riz_seporde"),
+                                    QStringLiteral("--connection"), m_office->data().connection().text()},
+                                   out, err),
+                 0);
+        out.flush();
+        const QStringList printed = outText.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 2); // the caption row and the change
+        QVERIFY2(printed[1].startsWith(date + u'\t' + time + u'\t' + kAli), qPrintable(printed[1]));
+    }
+
+    // A change nobody is named for is refused with its history row: nothing
+    // of it is stored.
+    void changeWithoutANameIsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("no name") << QString();
+        QTest::newRow("blanks only") << QStringLiteral("  ");
+    }
+
+    void changeWithoutANameIsRefused()
+    {
+        QFETCH(QString, user);
+        std::unique_ptr<Database> other = m_office->data().connectAgain();
+        QVERIFY(other->open().ok());
+        const Auditor anonymous([user] {
+            return AuditContext{user, QStringLiteral("PC9"), QStringLiteral("1405/09/23"),
+                                QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+        });
+        other->setAuditor(&anonymous);
+        RecordSet companies(*other, QStringLiteral("sherkat"));
+        QVERIFY(companies.open().ok());
+        QVERIFY(companies.append().ok());
+        QVERIFY(companies.setValue(QStringLiteral("onvan_sherkat"), QStringLiteral("بي نام")).ok());
+        const Status st = companies.post();
+        QVERIFY(!st.ok());
+        QVERIFY2(st.message().contains(QStringLiteral("تاريخچه")), qPrintable(st.message()));
+        QCOMPARE(logCount(), 0);
+        int stored = -1;
+        QVERIFY(m_office->db().exec(QStringLiteral("SELECT COUNT(*) FROM sherkat"), {},
+                                    [&](const QSqlQuery &q) { stored = q.value(0).toInt(); }).ok());
+        QCOMPARE(stored, 0);
+        other->setAuditor(nullptr);
     }
 
     // Two workstations saving at the same time on the server: every change is recorded once.

@@ -1,7 +1,9 @@
+#include "amount.h"
 #include "fileopener.h"
 #include "receiptoffice.h"
 #include "refundrequest.h"
 #include "refundtexts.h"
+#include "register.h"
 #include "reportbook.h"
 #include "reportpages.h"
 #include "workstation.h"
@@ -90,6 +92,39 @@ private:
         QTest::addColumn<QString>("engine");
         for (const QString &engine : TestDatabase::engines())
             QTest::newRow(engine.toUtf8().constData()) << engine;
+    }
+
+    // A register row of a contract with its totals as stored; its ID (-1 on failure).
+    int addContract(const QString &contract, const QString &company, const QVariant &deposited,
+                    const QVariant &refunded)
+    {
+        int id = -1;
+        const QStringList fields = {QStringLiteral("noe_seporde"), QStringLiteral("gharardad"),
+                                    QStringLiteral("t_gharardad"), QStringLiteral("onvan_sherkat"),
+                                    QStringLiteral("mablagh_seporde"), QStringLiteral("mablagh_esterdad")};
+        const QVariant none(QMetaType::fromType<qlonglong>());
+        const Status st = m_office->db().exec(
+            m_office->db().dialect().insertReturningKey(QStringLiteral("seporde"), fields),
+            {kCapital, contract, QStringLiteral("1393/01/15"), company, deposited.isNull() ? none : deposited,
+             refunded.isNull() ? none : refunded},
+            [&](const QSqlQuery &q) { id = q.value(0).toInt(); });
+        return st.ok() ? id : -1;
+    }
+
+    // A register total as stored, "NULL" when empty.
+    QString storedTotal(int id, const QString &field)
+    {
+        QVariant v;
+        (void)m_office->db().exec(QStringLiteral("SELECT %1 FROM seporde WHERE %2 = ?")
+                                      .arg(field, m_office->db().dialect().quote(QStringLiteral("ID"))),
+                                  {id}, [&](const QSqlQuery &q) { v = q.value(0); });
+        return v.isNull() ? QStringLiteral("NULL") : QString::number(Amount::fromVariant(v).value_or(-1));
+    }
+
+    // The notice naming ticked lines of another budget kind than the request's.
+    static QString otherKindNotice(const QString &kind, const QStringList &lines)
+    {
+        return RefundTexts::kOtherBudgetKind.arg(kind, lines.join(u'\n'));
     }
 
     const Placeholder *placed(const QString &name) const
@@ -185,6 +220,188 @@ private Q_SLOTS:
         QCOMPARE(visibleIds(), QList<int>{m_ids[3]});
     }
 
+    // The add button's refund lines count in their contracts' refunded
+    // totals at once: the register rows hold them, and the register shows
+    // them when it reads its rows again. Deposit totals stay as they were.
+    void addStoresTheRefundedTotals_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("ticked"); // indexes of the fixture's lines
+        QTest::addColumn<QStringList>("refunded"); // mablagh_esterdad of contracts 100, 200, 300 afterwards
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8() + ": ";
+            QTest::newRow(QByteArray(e + "one deposit").constData())
+                << engine << QList<int>{2} << QStringList{"NULL", "2500000", "7"};
+            QTest::newRow(QByteArray(e + "two deposits sharing one refund line").constData())
+                << engine << QList<int>{0, 1} << QStringList{"1000000", "NULL", "7"};
+            QTest::newRow(QByteArray(e + "every deposit, one refunded before").constData())
+                << engine << QList<int>{0, 1, 2, 3} << QStringList{"1000000", "2500000", "7"};
+        }
+    }
+
+    void addStoresTheRefundedTotals()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, ticked);
+        QFETCH(QStringList, refunded);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        const QList<int> contracts = {addContract("100", "ساختمان آريا", qlonglong(2000000), QVariant()),
+                                      addContract("200", "O'Neil راه", qlonglong(2500000), QVariant()),
+                                      addContract("300", "تاسيسات", qlonglong(7), qlonglong(7))};
+        QVERIFY(!contracts.contains(-1));
+        for (int i : std::as_const(ticked))
+            QVERIFY(tick(m_ids[i]));
+        QVERIFY(m_request->addChosen(nullptr).ok());
+        QStringList stored;
+        for (int id : contracts)
+            stored << storedTotal(id, QStringLiteral("mablagh_esterdad"));
+        QCOMPARE(stored, refunded);
+        QCOMPARE(storedTotal(contracts[0], QStringLiteral("mablagh_seporde")), QStringLiteral("2000000"));
+        QCOMPARE(storedTotal(contracts[1], QStringLiteral("mablagh_seporde")), QStringLiteral("2500000"));
+        Register reg(m_office->ws());
+        QVERIFY(reg.open().ok());
+        for (int i = 0; i < contracts.size(); ++i) {
+            QVERIFY(reg.locate(contracts[i]));
+            QCOMPARE(reg.total(LineKind::Refund), refunded[i] == u"NULL" ? 0 : refunded[i].toLongLong());
+        }
+        QVERIFY(m_office->messages.shown.isEmpty());
+    }
+
+    // A ticked deposit whose refund would take more than is left of it
+    // (of its deposit kind, and of its contract) is recorded only once the
+    // user says so; the question names what is left. "No" records nothing.
+    void refundBeyondTheDepositAsks_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("earlier"); // refund lines stored before, see below
+        QTest::addColumn<QList<int>>("ticked"); // indexes of the fixture's lines; 5 is a deposit of "سپرده بيمه"
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("asked"); // the question's line; empty: no question
+        QTest::addColumn<int>("added");      // refund lines recorded
+        const QString contract200 = QStringLiteral("200 - O'Neil راه");
+        for (const QString &engine : TestDatabase::engines()) {
+            const QByteArray e = engine.toUtf8() + ": ";
+            QTest::newRow(QByteArray(e + "fully refunded in two parts, No").constData())
+                << engine << "two parts" << QList<int>{2} << false
+                << RefundTexts::kBeyondLine.arg(contract200, "2,500,000", "0") << 0;
+            QTest::newRow(QByteArray(e + "fully refunded in two parts, Yes").constData())
+                << engine << "two parts" << QList<int>{2} << true
+                << RefundTexts::kBeyondLine.arg(contract200, "2,500,000", "0") << 1;
+            QTest::newRow(QByteArray(e + "partly refunded").constData())
+                << engine << "part" << QList<int>{2} << false
+                << RefundTexts::kBeyondLine.arg(contract200, "2,500,000", "2,000,000") << 0;
+            QTest::newRow(QByteArray(e + "nothing refunded yet").constData())
+                << engine << "" << QList<int>{2} << false << QString() << 1;
+            // The insurance deposit is refunded (in two parts); the contract's other deposit is not.
+            QTest::newRow(QByteArray(e + "its deposit kind refunded, another left").constData())
+                << engine << "insurance" << QList<int>{5} << false
+                << RefundTexts::kBeyondLine.arg(contract200 + QStringLiteral(" - سپرده بيمه"), "400,000", "0") << 0;
+            // Contract 100 had 1,500,000 of its 2,000,000 refunded: its two
+            // deposits of 1,000,000 share one refund line, which is too much.
+            QTest::newRow(QByteArray(e + "two ticked deposits past what is left").constData())
+                << engine << "contract 100" << QList<int>{0, 1} << false
+                << RefundTexts::kBeyondLine.arg(QStringLiteral("100 - ساختمان آريا"), "1,000,000", "500,000") << 0;
+        }
+    }
+
+    void refundBeyondTheDepositAsks()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, earlier);
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, answer);
+        QFETCH(QString, asked);
+        QFETCH(int, added);
+        if (!setUpOffice(engine))
+            QSKIP("engine not available");
+        const QString company = QStringLiteral("O'Neil راه");
+        const QString insurance = QStringLiteral("سپرده بيمه");
+        auto refund = [&](const QString &contract, const QString &name, qlonglong amount, const QString &kind) {
+            ReceiptOffice::Values v = {{"gharardad", contract}, {"onvan_sherkat", name}, {"sep_est", 2},
+                                       {"noe_seporde", kCurrent}, {"mablagh_est", amount}};
+            if (!kind.isEmpty())
+                v.append({"tozihat", kind});
+            return m_office->addLine(v) > 0;
+        };
+        // Line 5: another deposit of contract 200, of the insurance kind.
+        m_ids << m_office->addLine({{"gharardad", "200"}, {"onvan_sherkat", company}, {"sep_est", 1},
+                                    {"noe_seporde", kCurrent}, {"tozihat", insurance}, {"mablagh_sep", 400000}});
+        if (earlier == u"two parts")
+            QVERIFY(refund("200", company, 1500000, QString()) && refund("200", company, 1000000, QString()));
+        else if (earlier == u"part")
+            QVERIFY(refund("200", company, 500000, QString()));
+        else if (earlier == u"insurance")
+            QVERIFY(refund("200", company, 300000, insurance) && refund("200", company, 100000, insurance));
+        else if (earlier == u"contract 100")
+            QVERIFY(refund("100", QStringLiteral("ساختمان آريا"), 1500000, QString()));
+        const int contract = addContract("200", company, qlonglong(2900000), qlonglong(1234));
+        QVERIFY(m_request->open().ok());
+        for (int i : std::as_const(ticked))
+            QVERIFY(tick(m_ids[i]));
+        const int before = m_office->count();
+        m_office->messages.answers = {answer};
+        QStringList chosen;
+        const Status st = m_request->addChosen(&chosen);
+
+        QCOMPARE(m_office->count(), before + added);
+        if (asked.isEmpty()) {
+            QVERIFY(m_office->messages.shown.isEmpty());
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            return;
+        }
+        QCOMPARE(m_office->messages.shown.size(), 1);
+        QCOMPARE(m_office->messages.shown[0].kind, ScriptedMessages::Shown::Kind::Question);
+        QCOMPARE(m_office->messages.shown[0].text, RefundTexts::kBeyondDeposit.arg(asked) + u'\n' + RefundTexts::kRecordBeyond);
+        if (answer) {
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QCOMPARE(chosen.size(), ticked.size());
+            return;
+        }
+        // Declined: nothing recorded, the register's total as it was, no error to show.
+        QVERIFY(st.isCancelled());
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(m_request->chosen().isEmpty());
+        QCOMPARE(storedTotal(contract, QStringLiteral("mablagh_esterdad")), QStringLiteral("1234"));
+    }
+
+    // Every ticked line is in the letter, whatever its budget kind; lines of
+    // another kind than the letter's are named to the user. The two forms
+    // of yeh are one kind.
+    void letterNamesLinesOfAnotherKind_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("named");
+        const QString current = QStringLiteral("قرارداد 200 - O'Neil راه - 2,500,000 : ") + kCurrent;
+        const QString capital = QStringLiteral("قرارداد 100 - ساختمان آريا - 1,000,000 : ") + kCapital;
+        QTest::newRow("capital letter with a current deposit") << QList<int>{0, 2} << kCapital << QStringList{current};
+        QTest::newRow("current letter with a capital deposit") << QList<int>{0, 2} << kCurrent << QStringList{capital};
+        QTest::newRow("every line of the letter's kind") << QList<int>{0, 1, 3} << kCapital << QStringList();
+        QTest::newRow("kind typed with the Arabic yeh") << QList<int>{2} << QStringLiteral("هزينه اي") << QStringList();
+        QTest::newRow("a kind of the office's own")
+            << QList<int>{0} << QStringLiteral("ساير") << QStringList{capital};
+    }
+
+    void letterNamesLinesOfAnotherKind()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, named);
+        if (!setUpOffice(QStringLiteral("sqlite")))
+            QSKIP("engine not available");
+        for (int i : std::as_const(ticked))
+            QVERIFY(tick(m_ids[i]));
+        QCOMPARE(m_request->accept({RefundRequest::Kind::Paper, QString(), kind, QStringLiteral("ن-3"),
+                                    QStringLiteral("1395/02/05")}),
+                 RefundRequest::Outcome::ShowLetter);
+        QCOMPARE(m_request->rows().count(), ticked.size());
+        m_request->finishLetter();
+        QCOMPARE(m_office->messages.texts(), named.isEmpty() ? QStringList() : QStringList{otherKindNotice(kind, named)});
+        for (int i : std::as_const(ticked))
+            QCOMPARE(m_office->stored(m_ids[i], QStringLiteral("sh_name")).toString(), QStringLiteral("ن-3"));
+    }
+
     void reopenClearsEveryTick_data() { engineRows(); }
     void reopenClearsEveryTick()
     {
@@ -225,7 +442,8 @@ private Q_SLOTS:
         QCOMPARE(m_request->accept(request), RefundRequest::Outcome::ShowLetter);
         // The letter number is a recorded change of the line.
         QCOMPARE(history(m_ids[0]), historyBefore + 1);
-        QCOMPARE(m_office->messages.texts(), QStringList());
+        QCOMPARE(m_office->messages.texts(),
+                 QStringList{otherKindNotice(kCapital, {QStringLiteral("قرارداد 200 - O'Neil راه - 2,500,000 : ") + kCurrent})});
         QCOMPARE(visibleIds(), (QList<int>{m_ids[0], m_ids[2]}));
 
         ReportBook book(QStringLiteral(DEPOSIT_SOURCE_DIR "/templates"));
@@ -294,7 +512,8 @@ private Q_SLOTS:
         const RefundRequest::Request request{RefundRequest::Kind::Spreadsheet, path, kCurrent, QStringLiteral("ن-8"),
                                              QStringLiteral("1395/02/06")};
         QCOMPARE(m_request->accept(request), RefundRequest::Outcome::Exported);
-        QCOMPARE(m_office->messages.texts(), QStringList());
+        QCOMPARE(m_office->messages.texts(),
+                 QStringList{otherKindNotice(kCurrent, {QStringLiteral("قرارداد 100 - ساختمان آريا - 1,000,000 : ") + kCapital})});
         const QStringList afterOnce = m_office->dump(kExportFields);
         QCOMPARE(afterOnce[0], QStringLiteral("a=,|b=,|c=,|d=,|e=,|f=,|sal_bestankari=1394|mablagh_sep_kol=1000000|sh_name=ن-8|t_name=1395/02/06"));
         QCOMPARE(afterOnce[1], QStringLiteral("a=NULL|b=NULL|c=NULL|d=NULL|e=NULL|f=NULL|sal_bestankari=NULL|mablagh_sep_kol=NULL|sh_name=NULL|t_name=NULL"));
@@ -357,7 +576,8 @@ private Q_SLOTS:
         QCOMPARE(m_request->accept({RefundRequest::Kind::Spreadsheet, path, kCapital, QStringLiteral("ن-8"),
                                     QStringLiteral("1395/02/06")}),
                  RefundRequest::Outcome::Exported);
-        QCOMPARE(m_office->messages.texts(), QStringList());
+        QCOMPARE(m_office->messages.texts(),
+                 QStringList{otherKindNotice(kCapital, {QStringLiteral("قرارداد 200 - O'Neil راه - 2,500,000 : ") + kCurrent})});
 
         QString why;
         const auto read = XlsReadBack::workbook(path + QStringLiteral(".xls"), &why);

@@ -103,7 +103,31 @@ private Q_SLOTS:
         m_screen->acceptButton()->click();
         QCOMPARE(m_previews, 1);
         QCOMPARE(model->rowCount(), 1);
-        QVERIFY(m_office->messages.texts().isEmpty());
+        // The ticked line has no budget kind: the one notice names it.
+        QCOMPARE(m_office->messages.texts(),
+                 QStringList{RefundTexts::kOtherBudgetKind.arg(
+                     RefundTexts::kCapital, RefundTexts::kOtherBudgetKindLine.arg(QStringLiteral("200 - راه - 2,500,000"),
+                                                                                 RefundTexts::kNoBudgetKind))});
+    }
+
+    // A refund past what is left of its deposit, declined: the question
+    // only, no error box; nothing chosen or recorded.
+    void declinedRefundPastTheDeposit()
+    {
+        QVERIFY(m_office->addLine({{"gharardad", "100"}, {"onvan_sherkat", "آريا"}, {"sep_est", 2},
+                                   {"mablagh_est", 600000}}) > 0);
+        RefundGridModel *model = m_screen->gridModel();
+        QVERIFY(model->setData(model->index(0, RefundGridModel::Tick), Qt::Checked, Qt::CheckStateRole));
+        const int lines = m_office->count();
+        m_office->messages.answers = {false};
+        m_screen->addButton()->click();
+        QCOMPARE(m_office->messages.shown.size(), 1);
+        QCOMPARE(m_office->messages.shown[0].kind, ScriptedMessages::Shown::Kind::Question);
+        QVERIFY2(m_office->messages.shown[0].text.contains(QStringLiteral("400,000")),
+                 qPrintable(m_office->messages.shown[0].text));
+        QCOMPARE(m_screen->chosenList()->count(), 0);
+        QCOMPARE(m_office->count(), lines);
+        QCOMPARE(model->rowCount(), 2);
     }
 
     // The first lines show at once and the rest arrive while the user works:

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("rows");
-        const QString stamp = QStringLiteral("|1394/02/05");
+        const QString stamp = QStringLiteral("|1395/02/05"); // the clock's date, though the fiscal year is 94
         QTest::newRow("maintenance account with no accounts")
             << kMaintenance << kOverride << int(Login::Outcome::Accepted)
             << QStringList{QStringLiteral("مدير سيستم|") + stamp};
@@ -149,6 +149,52 @@ private Q_SLOTS:
                 || (name == u"reza" && PasswordHash::verify(storedPassword(QStringLiteral("reza")), password)));
     }
 
+    // A session is dated by the clock at the log-in, and a password a log-in
+    // stores hashed is recorded in the history under the user logging in,
+    // also after another user's session on the same workstation.
+    void sessionIsDatedByTheClock_data()
+    {
+        QTest::addColumn<QString>("before"); // who logged in on this workstation before ("": nobody)
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QStringList>("rows");
+        // The fiscal year is 94; 2016-04-24 is 1395/02/05.
+        QTest::newRow("first log-in, fiscal year behind the calendar year")
+            << QString() << QDateTime(QDate(2016, 4, 24), QTime(8, 15))
+            << QStringList{QStringLiteral("reza||1395/02/05")};
+        QTest::newRow("after another user's session, past midnight")
+            << QStringLiteral("ali") << QDateTime(QDate(2016, 4, 24), QTime(0, 0, 30))
+            << QStringList{QStringLiteral("ali||1395/02/04"), QStringLiteral("reza||1395/02/05")};
+    }
+
+    void sessionIsDatedByTheClock()
+    {
+        QFETCH(QString, before);
+        QFETCH(QDateTime, at);
+        QFETCH(QStringList, rows);
+        addAccount(QStringLiteral("ali"), PasswordHash::hash(QStringLiteral("secret"), PasswordHash::minimum()));
+        addAccount(QStringLiteral("reza"), QStringLiteral("1234")); // plain text: stored hashed at the log-in
+        m_clock.set(QDateTime(QDate(2016, 4, 23), QTime(23, 50)));
+        auto ws = workstation();
+        QVERIFY(ws);
+        Login login(*ws);
+        QVERIFY(login.open().ok());
+        if (!before.isEmpty())
+            QCOMPARE(int(login.logIn(before, QStringLiteral("secret")).outcome), int(Login::Outcome::Accepted));
+        m_clock.set(at);
+        QCOMPARE(int(login.logIn(QStringLiteral("reza"), QStringLiteral("1234")).outcome), int(Login::Outcome::Accepted));
+        QCOMPARE(sessions(), rows);
+        QStringList recorded;
+        QVERIFY(m_t->db()
+                    .exec(QStringLiteral("SELECT \"user\", date, table_name FROM audit_log ORDER BY \"ID\""), {},
+                          [&](const QSqlQuery &q) {
+                              recorded << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                                      q.value(2).toString()}
+                                              .join(u' ');
+                          })
+                    .ok());
+        QCOMPARE(recorded, QStringList{QStringLiteral("reza 1395/02/05 user_pas")});
+    }
+
     void sameUserOnTwoWorkstationsLeavesOneRow()
     {
         addAccount(QStringLiteral("ali"), PasswordHash::hash(QStringLiteral("secret"), PasswordHash::minimum()));
@@ -175,7 +221,7 @@ private Q_SLOTS:
         Login login(*ws);
         QVERIFY(login.open().ok());
         QCOMPARE(int(login.logIn(kMaintenance, kOverride).outcome), int(Login::Outcome::Accepted));
-        QCOMPARE(sessions(), (QStringList{QStringLiteral("other||"), QStringLiteral("مدير سيستم||1394/02/05")}));
+        QCOMPARE(sessions(), (QStringList{QStringLiteral("other||"), QStringLiteral("مدير سيستم||1395/02/05")}));
         QVERIFY(ws->user().isMaintenance());
         QVERIFY(ws->user().hasRight(QStringLiteral("v_anbar")));
     }
@@ -251,7 +297,7 @@ private Q_SLOTS:
         const Login::Result r = login.logIn(typed, QStringLiteral("secret"));
         QCOMPARE(int(r.outcome), int(Login::Outcome::Accepted));
         QCOMPARE(ws->user().name(), stored);
-        QCOMPARE(sessions(), QStringList{stored + QStringLiteral("||1394/02/05")});
+        QCOMPARE(sessions(), QStringList{stored + QStringLiteral("||1395/02/05")});
         QVERIFY(!storedPassword(stored).isEmpty()); // the account keeps its name as it was written
     }
 
@@ -313,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(login.isKnownName(QStringLiteral("نگهبان کل")));
         QCOMPARE(int(login.logIn(QStringLiteral("نگهبان کل"), kOverride).outcome), int(Login::Outcome::Accepted));
         QVERIFY(station->ws().user().isMaintenance());
-        QCOMPARE(sessions(), QStringList{QStringLiteral("مدير سيستم||1394/02/05")});
+        QCOMPARE(sessions(), QStringList{QStringLiteral("مدير سيستم||1395/02/05")});
     }
 
     void failedSessionWriteLeavesNothingHalfDone()

@@ -167,6 +167,44 @@ private Q_SLOTS:
         QTRY_COMPARE(window.panelText(3), QStringLiteral(" ساعت :  ۱۰:۰۰:۰۰"));
     }
 
+    // The date on the status bar is the clock's, whatever the fiscal year,
+    // and turns with the clock while the window stays up.
+    void statusBarDateIsTheClocks_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<QDateTime>("shownAt");
+        QTest::addColumn<QString>("dateShown");
+        QTest::addColumn<QDateTime>("later");
+        QTest::addColumn<QString>("dateLater");
+        // 2026-12-13 is 1405/09/22.
+        QTest::newRow("fiscal year behind the calendar year")
+            << "04" << QDateTime(QDate(2026, 12, 13), QTime(10, 0)) << "1405/09/22"
+            << QDateTime(QDate(2026, 12, 13), QTime(10, 5)) << "1405/09/22";
+        QTest::newRow("window left open past midnight")
+            << "05" << QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58)) << "1405/09/22"
+            << QDateTime(QDate(2026, 12, 14), QTime(0, 0, 5)) << "1405/09/23";
+    }
+
+    void statusBarDateIsTheClocks()
+    {
+        QFETCH(QString, sal);
+        QFETCH(QDateTime, shownAt);
+        QFETCH(QString, dateShown);
+        QFETCH(QDateTime, later);
+        QFETCH(QString, dateLater);
+        setUpSite();
+        QVERIFY(m_data->db().exec(QStringLiteral("UPDATE masolin SET sal = ?"), {sal}).ok());
+        QVERIFY(m_ws->organisation().reload().ok());
+        m_clock.set(shownAt);
+        QVERIFY(m_ws->writeDateStamp().ok()); // as start-up does
+        logIn(kClerk, false);
+        MainWindow window(*m_ws);
+        window.show();
+        QCOMPARE(window.panelText(4), QStringLiteral(" تاريخ :  ") + dateShown);
+        m_clock.set(later);
+        QTRY_COMPARE(window.panelText(4), QStringLiteral(" تاريخ :  ") + dateLater);
+    }
+
     void backgroundAtShow_data()
     {
         QTest::addColumn<QString>("name");

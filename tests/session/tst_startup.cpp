@@ -1,3 +1,4 @@
+#include "audit.h"
 #include "clock.h"
 #include "database.h"
 #include "messages.h"
@@ -7,6 +8,7 @@
 #include "workstation.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -196,6 +198,73 @@ private Q_SLOTS:
         QVERIFY(m_messages.shown.isEmpty());
     }
 
+    // Start-up's write of the date stamp is recorded as the program's own
+    // change, dated by the clock; a stamp that does not change leaves no row.
+    // The workstation's own date is the clock's, whatever the fiscal year.
+    void startUpStampIsTheProgramsOwnChange_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<QString>("storedBefore");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QStringList>("history");
+        // 2026-12-14 is 1405/09/23 in the Jalali calendar.
+        const QDateTime morning(QDate(2026, 12, 14), QTime(9, 0));
+        QTest::newRow("fiscal year behind the calendar year")
+            << "04" << "1404/09/22" << morning << "1404/09/23"
+            << QStringList{Workstation::kSystemUser + QStringLiteral(" 1405/09/23 09:00 date 1404/09/22>1404/09/23")};
+        QTest::newRow("started just after midnight")
+            << "05" << "1405/09/22" << QDateTime(QDate(2026, 12, 14), QTime(0, 0, 10)) << "1405/09/23"
+            << QStringList{Workstation::kSystemUser + QStringLiteral(" 1405/09/23 00:00 date 1405/09/22>1405/09/23")};
+        QTest::newRow("stamp already written today") << "04" << "1404/09/23" << morning << "1404/09/23" << QStringList{};
+    }
+
+    void startUpStampIsTheProgramsOwnChange()
+    {
+        QFETCH(QString, sal);
+        QFETCH(QString, storedBefore);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, stamp);
+        QFETCH(QStringList, history);
+        write(m_dir.filePath(QStringLiteral("id.txt")), "local");
+        makeDatabase(true, sal);
+        {
+            Database db{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
+            QVERIFY(db.open().ok());
+            QVERIFY(db.exec(QStringLiteral("UPDATE masolin SET date = ?"), {storedBefore}).ok());
+        }
+        m_clock.set(now);
+        StartupWindow window({m_clock, m_messages, m_settings, QDir(m_dir.path())});
+        QSignalSpy handOver(&window, &StartupWindow::handOver);
+        start(window, handOver);
+        m_clock.set(kNow);
+        QVERIFY(window.workstation());
+        QCOMPARE(window.phase(), StartupWindow::Phase::Running);
+        QVERIFY(m_messages.shown.isEmpty());
+        Workstation &ws = *window.workstation();
+        QCOMPARE(ws.organisation().date(), stamp);
+
+        Database check{ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dbFile())};
+        QVERIFY(check.open().ok());
+        QStringList recorded;
+        QVERIFY(check.exec(QStringLiteral("SELECT \"user\", date, \"time\", table_name, changes FROM audit_log "
+                                          "ORDER BY \"ID\""),
+                           {}, [&](const QSqlQuery &q) {
+                               QStringList fields;
+                               for (const Auditor::FieldChange &c : Auditor::decode(q.value(4).toString()))
+                                   fields << c.field + u' ' + c.oldValue + u'>' + c.newValue;
+                               QCOMPARE(q.value(3).toString(), QStringLiteral("masolin"));
+                               recorded << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                                       q.value(2).toDateTime().toString(QStringLiteral("HH:mm")),
+                                                       fields.join(QStringLiteral("; "))}
+                                               .join(u' ');
+                           })
+                        .ok());
+        QCOMPARE(recorded, history);
+        // The workstation's today is the clock's, read when asked.
+        QCOMPARE(ws.currentDate(), QStringLiteral("1395/02/05"));
+    }
+
     void dateStamp_data()
     {
         QTest::addColumn<QString>("sal");
@@ -225,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
         QVERIFY(!window.isPanelShown());
         QVERIFY(m_messages.shown.isEmpty());
-        QCOMPARE(ws.currentDate(), stamp);
+        QCOMPARE(ws.organisation().date(), stamp);
         QCOMPARE(ws.site().caption, QStringLiteral("اداره نمونه"));
         QVERIFY(ws.keepsHistory());
 

@@ -184,6 +184,48 @@ private Q_SLOTS:
         QCOMPARE(recipient, QStringLiteral("reza|") + reza.ws().computerName() + QStringLiteral("|null|null"));
     }
 
+    // A message carries the clock's date and time of one moment, whatever
+    // the fiscal year and however long ago its workstation started.
+    void messageIsDatedByTheClock_data()
+    {
+        QTest::addColumn<QString>("sal");
+        QTest::addColumn<QDateTime>("written");
+        QTest::addColumn<QString>("date");
+        // 2026-12-13 is 1405/09/22.
+        QTest::newRow("fiscal year behind the calendar year")
+            << "04" << QDateTime(QDate(2026, 12, 13), QTime(11, 20)) << "1405/09/22";
+        QTest::newRow("written past midnight") << "05" << QDateTime(QDate(2026, 12, 14), QTime(0, 0, 1)) << "1405/09/23";
+    }
+
+    void messageIsDatedByTheClock()
+    {
+        QFETCH(QString, sal);
+        QFETCH(QDateTime, written);
+        QFETCH(QString, date);
+        QVERIFY(m_t->db().exec(QStringLiteral("UPDATE masolin SET sal = ?"), {sal}).ok());
+        Copy &ali = start(QString());
+        ali.clock.set(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+        QVERIFY(ali.ws().writeDateStamp().ok()); // as start-up does
+        logIn(ali, QStringLiteral("ali"));
+        Copy &reza = start(QStringLiteral("reza"));
+        ali.clock.set(written);
+        MessageDraft draft(ali.ws());
+        QVERIFY(draft.open().ok());
+        QCOMPARE(draft.date(), date);
+        QCOMPARE(draft.time(), written);
+        QVERIFY(draft.sessions().rows().locate(SessionRegistry::kUser, QStringLiteral("reza")));
+        QVERIFY(draft.setText(QStringLiteral("سلام")).ok());
+        QVERIFY(draft.send().ok());
+
+        MessagePoll mailbox(reza.ws().db());
+        MessagePoll::Outcome outcome;
+        MessagePoll::Message message;
+        QVERIFY(mailbox.poll(QStringLiteral("reza"), &outcome, &message).ok());
+        QCOMPARE(int(outcome), int(MessagePoll::Outcome::Delivered));
+        QCOMPARE(message.date, date);
+        QCOMPARE(message.time, written);
+    }
+
     void nameOnTwoWorkstationsIsShownOnOne()
     {
         Copy &ali = start(QStringLiteral("ali"));
