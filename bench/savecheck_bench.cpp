@@ -24,11 +24,10 @@
 // of each pair is written unchecked, as the record set writes columns that
 // statements over many rows write as well (a..f, mablagh_sep_kol), the other
 // checked (g, mablagh_sep). The pairs therefore differ only by the condition
-// and its bound value. Two more variants make the checked saves with their
-// calls into the driver run off the calling thread, as the desktop program
-// runs them (see OffThreadCalls; for a call that answers at once nothing
-// else happens), against the same saves on the calling thread: the cost of
-// the hand-over. The variants take turns in short rounds, in a
+// and its bound value. Two more variants make the checked saves with the
+// desktop program's wait handling set (Database::setWaiting; for a call that
+// answers at once nothing else happens), against the same saves without it:
+// what the wait handling costs a save. The variants take turns in short rounds, in a
 // changing order, so that a disk or server shared with other work slows them
 // alike; the medians of the rounds are printed with the ratio of each
 // checked save to its unchecked twin (target: under 5 % slower) and of each
