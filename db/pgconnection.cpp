@@ -25,6 +25,7 @@ PgConnection::~PgConnection()
 
 void PgConnection::close()
 {
+    m_unused.clear(); // they go with the connection
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -92,6 +93,7 @@ bool PgConnection::open(const QList<QPair<QByteArray, QByteArray>> &parameters, 
     keys.push_back(nullptr);
     values.push_back(nullptr);
     m_owner = std::this_thread::get_id();
+    ++m_generation;
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD) {
         connectionFailed(QStringLiteral("could not start a connection"));
@@ -142,6 +144,26 @@ PGresult *PgConnection::run(const std::function<int(PGconn *)> &send)
         return nullptr;
     }
     const QScopedValueRollback busy(m_inCall, true);
+    // Statements no query uses any more go first, where the transaction
+    // (if any) can still run them; their failure is no concern of the call's.
+    if (!m_unused.isEmpty() && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        QByteArray sql;
+        for (const QByteArray &name : std::as_const(m_unused))
+            sql += "DEALLOCATE " + name + ';';
+        m_unused.clear();
+        PQclear(call([&sql](PGconn *c) { return PQsendQuery(c, sql.constData()); }));
+        if (!isOpen()) {
+            connectionFailed(QStringLiteral("no connection to the server"));
+            m_error = QSqlError(kDriverText, m_error.databaseText(), QSqlError::ConnectionError);
+            return nullptr;
+        }
+        m_error = QSqlError();
+    }
+    return call(send);
+}
+
+PGresult *PgConnection::call(const std::function<int(PGconn *)> &send)
+{
     const Clock::time_point started = Clock::now();
     const Clock::time_point deadline = m_limit.count() > 0 ? started + m_limit : Clock::time_point::max();
     if (!send(m_conn)) {

@@ -45,6 +45,8 @@ public:
     bool open(const QList<QPair<QByteArray, QByteArray>> &parameters, int timeoutSeconds);
     void close();
     bool isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    // Counts the connections made: what was prepared on an earlier one is gone.
+    int generation() const { return m_generation; }
     // libpq's connection, for what runs straight on it (COPY in the tool).
     PGconn *handle() const { return m_conn; }
 
@@ -68,12 +70,18 @@ public:
     // result holds, as Qt's drivers report failures: the server's text,
     // its SQLSTATE, and a connection error when the connection broke.
     const QSqlError &error() const { return m_error; }
+
+    // Names of prepared statements to remove on the server: sent together
+    // before the next call, when no failed transaction refuses them.
+    void deallocateLater(const QByteArray &name) { m_unused.append(name); }
     QSqlError errorOf(const PGresult *result) const;
 
 private:
     // Waits until the socket is readable (or writable) or the deadline
     // passes (false), calling the waiting function after the quiet moment.
     bool waitSocket(bool forWrite, Clock::time_point started, Clock::time_point deadline, bool *waited);
+    // Sends and waits for one request (run() without its checks).
+    PGresult *call(const std::function<int(PGconn *)> &send);
     void connectionFailed(const QString &fallback);
 
     PGconn *m_conn = nullptr;
@@ -82,6 +90,8 @@ private:
     Waiting m_waiting;
     std::chrono::milliseconds m_limit{0};
     bool m_inCall = false;
+    QList<QByteArray> m_unused;
+    int m_generation = 0;
     bool m_cut = false;
     QSqlError m_error;
 };

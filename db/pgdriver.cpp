@@ -75,7 +75,11 @@ class PgResult : public QSqlResult
 {
 public:
     explicit PgResult(const PgDriver *driver) : QSqlResult(driver), m_connection(driver->connection()) {}
-    ~PgResult() override { clear(); }
+    ~PgResult() override
+    {
+        clear();
+        forgetPrepared();
+    }
 
 protected:
     QVariant data(int field) override;
@@ -92,6 +96,7 @@ protected:
     bool prepare(const QString &query) override
     {
         clear();
+        forgetPrepared();
         m_sql = PgDriver::numbered(query, &m_marks);
         if (m_sql.isEmpty()) {
             setLastError(QSqlError(QStringLiteral("QPSQL: Unable to prepare statement"),
@@ -128,6 +133,14 @@ protected:
     }
 
 private:
+    // The statement prepared on the server for this text, if any, is released.
+    void forgetPrepared()
+    {
+        if (!m_name.isEmpty() && m_generation == m_connection.generation())
+            m_driver->release(m_name);
+        m_name.clear();
+        m_types.clear();
+    }
     void clear()
     {
         detachFromResultSet();
@@ -138,7 +151,13 @@ private:
     bool take(PGresult *result);
 
     PgConnection &m_connection;
+    const PgDriver *m_driver = static_cast<const PgDriver *>(driver());
     PGresult *m_result = nullptr;
+    // The statement prepared on the server at the first run, and the value
+    // types it was prepared with (a value of another type prepares anew).
+    QByteArray m_name;
+    std::vector<Oid> m_types;
+    int m_generation = 0;
     int m_rows = 0;
     QByteArray m_sql;
     int m_marks = 0;
@@ -218,9 +237,31 @@ bool PgResult::exec()
         pointers[size_t(i)] = text.constData();
         lengths[size_t(i)] = int(text.size());
     }
+    // Prepared once on the server and run again with new values (a save and
+    // its history run the same few texts); anew when a value's type asks for
+    // another parameter type than the one prepared (a date-time where a null
+    // was bound first).
+    bool fits = !m_name.isEmpty() && m_generation == m_connection.generation();
+    for (int i = 0; fits && i < n; ++i)
+        fits = types[size_t(i)] == 0 || types[size_t(i)] == m_types[size_t(i)];
+    if (!fits) {
+        forgetPrepared();
+        const QByteArray name = m_driver->statementName();
+        PGresult *prepared = m_connection.run([&](PGconn *c) {
+            return PQsendPrepare(c, name.constData(), m_sql.constData(), n, types.data());
+        });
+        if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+            setLastError(prepared ? m_connection.errorOf(prepared) : m_connection.error());
+            PQclear(prepared);
+            return false;
+        }
+        PQclear(prepared);
+        m_name = name;
+        m_types = types;
+        m_generation = m_connection.generation();
+    }
     return take(m_connection.run([&](PGconn *c) {
-        return PQsendQueryParams(c, m_sql.constData(), n, types.data(), pointers.data(), lengths.data(),
-                                 formats.data(), 0);
+        return PQsendQueryPrepared(c, m_name.constData(), n, pointers.data(), lengths.data(), formats.data(), 0);
     }));
 }
 
@@ -293,6 +334,17 @@ QList<QPair<QByteArray, QByteArray>> optionPairs(const QString &options)
 } // namespace
 
 PgDriver::PgDriver(QObject *parent) : QSqlDriver(parent) {}
+
+QByteArray PgDriver::statementName() const
+{
+    return "deposit_q" + QByteArray::number(++m_statements);
+}
+
+void PgDriver::release(const QByteArray &name) const
+{
+    if (m_connection.isOpen())
+        m_connection.deallocateLater(name);
+}
 
 PgDriver::~PgDriver() = default;
 

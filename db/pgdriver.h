@@ -38,9 +38,16 @@ public:
     // $1, $2, … as the server wants them; *count tells how many.
     static QByteArray numbered(const QString &sql, int *count);
 
+    // A new name for a statement prepared on the server.
+    QByteArray statementName() const;
+    // A prepared statement no query uses any more: removed on the server
+    // before the next statement that runs outside a failed transaction.
+    void release(const QByteArray &name) const;
+
 private:
     // Runs a statement without values; false with the driver's error set when it failed.
     bool command(const char *sql, QByteArray *tag = nullptr);
 
     mutable PgConnection m_connection;
+    mutable int m_statements = 0;
 };

@@ -368,7 +368,12 @@ bool SqliteDriver::open(const QString &database, const QString &, const QString 
     }
     m_owner = std::this_thread::get_id();
     const QByteArray path = database.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread uses the connection (onOwnThread): no mutex around each of
+    // SQLite's calls, which a read of many rows would pay for every value.
+    const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
+                                       | SQLITE_OPEN_PRIVATECACHE,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         setLastError(errorOf(QStringLiteral("Error opening database"), QSqlError::ConnectionError));
         if (m_db)

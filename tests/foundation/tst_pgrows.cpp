@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 // PostgreSQL read straight from its client library: the same values as
 // through Qt's driver, and the statement's marks numbered as libpq wants.
 class TestPgRows : public QObject
@@ -12,6 +14,55 @@ class TestPgRows : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A statement is prepared on the server with the types of its first
+    // values; a later date-time where a null was first bound must still be
+    // stored as the workstation's wall time, and an unchanged text must go
+    // on working after the connection was made again.
+    void preparedStatementTakesALaterValueType()
+    {
+        if (!TestDatabase::engines().contains(QStringLiteral("postgresql")))
+            QSKIP("no PostgreSQL server given (DEPOSIT_TEST_PG)");
+        // In a zone away from UTC, where a date-time taken without its zone
+        // would be stored hours off.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Tehran");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        QString why;
+        const std::unique_ptr<TestDatabase> t = TestDatabase::create(QStringLiteral("postgresql"), &why);
+        QVERIFY2(t, qPrintable(why));
+        Database &db = t->db();
+        const QString insert = QStringLiteral("INSERT INTO seporde (gharardad, time_sabt) VALUES (?, ?)");
+        const QDateTime at(QDate(2026, 12, 14), QTime(9, 30, 15, 250));
+        QVERIFY(db.exec(insert, {QStringLiteral("a"), QVariant(QMetaType::fromType<QDateTime>())}).ok());
+        QVERIFY(db.exec(insert, {QStringLiteral("b"), at}).ok());
+        auto other = t->connectAgain();
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                    .ok());
+        // The write that finds the connection gone fails (a write is never
+        // sent twice); the next connects again and prepares anew.
+        QVERIFY(!db.exec(insert, {QStringLiteral("lost"), at}).ok());
+        const Status again = db.exec(insert, {QStringLiteral("c"), at});
+        QVERIFY2(again.ok(), qPrintable(again.message()));
+        QStringList stored;
+        QVERIFY(other->exec(QStringLiteral("SELECT gharardad, to_char(time_sabt, 'YYYY-MM-DD HH24:MI:SS.MS') "
+                                           "FROM seporde ORDER BY \"ID\""),
+                            {}, [&](const QSqlQuery &q) {
+                                stored << q.value(0).toString() + u' ' + q.value(1).toString();
+                            })
+                    .ok());
+        QCOMPARE(stored, (QStringList{QStringLiteral("a "), QStringLiteral("b 2026-12-14 09:30:15.250"),
+                                      QStringLiteral("c 2026-12-14 09:30:15.250")}));
+    }
+
     // On PostgreSQL record sets read straight from libpq's result; every
     // kind of value must come out as the Qt driver gives it, by type and value.
     void straightReadGivesTheDriversValues()
