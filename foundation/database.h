@@ -69,10 +69,9 @@ public:
     // SQLite's connection of an open SQLite database (nullptr for other
     // engines), for what runs straight on it: the record sets' reads.
     sqlite3 *sqliteConnection() const;
-    // The driver's connection. Kept from open() to close(), so that a call
-    // run on another thread would reach the same
-    // connection: Qt's lookup by name refuses every thread but the one that
-    // opened it and would hand such a call a connection that is not open.
+    // The driver's connection, kept from open() to close() rather than
+    // looked up by name (Qt's lookup hands any other thread a connection
+    // that is not open, and a call made with it would silently do nothing).
     QSqlDatabase handle() const { return m_handle; }
     // Where the database lives, for messages: a file or a server, never a password.
     QString describe() const;
