@@ -1,5 +1,7 @@
 #include "pgdriver.h"
 
+#include "boundvalues.h"
+
 #include <QDateTime>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -32,23 +34,6 @@ enum : Oid {
     kTimeTz = 1266,
     kNumeric = 1700,
 };
-
-// Whether a bound value stands for NULL: an empty variant, or a null value
-// of a type that has one (a null text, date or byte array), as Qt's own
-// drivers take it.
-bool isNullValue(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    default: return false;
-    }
-}
 
 QMetaType::Type typeOf(Oid oid)
 {
@@ -212,7 +197,7 @@ bool PgResult::exec()
     std::vector<Oid> types(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         const QVariant &v = values[i];
-        if (isNullValue(v))
+        if (BoundValues::isNull(v))
             continue;
         QByteArray &text = texts[size_t(i)];
         switch (v.typeId()) {
@@ -506,11 +491,7 @@ QSqlRecord PgDriver::record(const QString &tableName) const
 {
     QSqlRecord out;
     // A quoted name as it stands, any other as the server folds it.
-    QString name = tableName;
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    else
-        name = name.toLower();
+    const QString name = BoundValues::nameInside(tableName, [](const QString &n) { return n.toLower(); });
     const QByteArray value = name.toUtf8();
     const char *values[] = {value.constData()};
     PGresult *result = m_connection.run([&values](PGconn *c) {
@@ -533,9 +514,5 @@ QSqlRecord PgDriver::record(const QString &tableName) const
 
 QString PgDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
-    if (identifier.size() >= 2 && identifier.startsWith(u'"') && identifier.endsWith(u'"'))
-        return identifier;
-    QString escaped = identifier;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    return BoundValues::quotedName(identifier);
 }

@@ -1,5 +1,7 @@
 #include "sqlitedriver.h"
 
+#include "boundvalues.h"
+
 #include <QDateTime>
 #include <QScopedValueRollback>
 #include <QSqlField>
@@ -31,21 +33,6 @@ QMetaType::Type typeOfDeclared(const QString &declared)
     if (t == u"boolean" || t == u"bool")
         return QMetaType::Bool;
     return QMetaType::QString;
-}
-
-// Whether a bound value stands for NULL, as Qt's drivers take it.
-bool isNullValue(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    default: return false;
-    }
 }
 
 class SqliteResult : public QSqlResult
@@ -179,7 +166,7 @@ bool SqliteResult::exec()
     for (int i = 0; i < marks; ++i) {
         const QVariant &v = values[i];
         int rc = SQLITE_OK;
-        if (isNullValue(v)) {
+        if (BoundValues::isNull(v)) {
             rc = sqlite3_bind_null(m_stmt, i + 1);
         } else {
             switch (v.typeId()) {
@@ -465,9 +452,7 @@ QSqlRecord SqliteDriver::record(const QString &tableName) const
     QSqlRecord out;
     if (!m_db)
         return out;
-    const QString name = tableName.size() >= 2 && tableName.startsWith(u'"') && tableName.endsWith(u'"')
-        ? tableName.mid(1, tableName.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
-        : tableName;
+    const QString name = BoundValues::nameInside(tableName, [](const QString &n) { return n; });
     const QByteArray sql = "PRAGMA table_info(" + escapeIdentifier(name, TableName).toUtf8() + ")";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
@@ -484,9 +469,5 @@ QSqlRecord SqliteDriver::record(const QString &tableName) const
 
 QString SqliteDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
-    if (identifier.size() >= 2 && identifier.startsWith(u'"') && identifier.endsWith(u'"'))
-        return identifier;
-    QString escaped = identifier;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    return BoundValues::quotedName(identifier);
 }
