@@ -8,7 +8,13 @@
 //   - every save a workstation was told is stored has its history row, and
 //     none it was told was refused (no save is lost or stored unannounced);
 //   - no workstation left in a transaction (PostgreSQL: no session "idle in
-//     transaction"; SQLite: another connection takes the write lock at once).
+//     transaction"; SQLite: another connection takes the write lock at once);
+//   - each refund letter number stands only on lines of that letter, and a
+//     letter a workstation was told was refused stands on none. One
+//     workstation at a time holds the refund request; a workstation finding
+//     it held plays, now and then, the one whose holder crashed: it ends the
+//     holder's lease and takes it over, and the holder's next action must be
+//     refused.
 // It prints each action's median and 99th percentile and the refusals.
 //
 //   office_load --engine sqlite|postgresql [--server "<PostgreSQL connection string>"]
@@ -25,6 +31,9 @@
 #include "login.h"
 #include "messagedraft.h"
 #include "receiptannouncement.h"
+#include "refundlock.h"
+#include "refundrequest.h"
+#include "refundtexts.h"
 #include "register.h"
 
 #include <QCommandLineParser>
@@ -60,9 +69,60 @@ QList<int> contractIds(Database &db)
     return ids;
 }
 
+// One refund request: opens it (taking it over now and then when it is
+// held), ticks a few deposit lines, records their refunds and makes the
+// letter. Prints "L number id…" for a letter stored on those lines, "R
+// refund-letter number" for one refused, "R refund-held" when it was held.
+void refundRequest(Workstation &ws, BenchSite &site, std::mt19937 &random, const QString &budgetKind, int index, int n)
+{
+    RecordingFileOpener opener;
+    RefundRequest request(ws, opener);
+    Status st = request.open();
+    if (!st.ok() && st.message().startsWith(RefundTexts::kHeldElsewhere.section(u'«', 0, 0)) && random() % 3 == 0) {
+        // As if the holder's program had ended without letting go.
+        if (RefundLock::expireForTest(ws.db(), 1).ok())
+            st = request.open();
+    }
+    if (!st.ok()) {
+        out() << "R refund-held " << st.message().left(120).replace(u'\n', u' ') << '\n';
+        return;
+    }
+    RecordSet &rows = request.rows();
+    const int count = int(rows.count());
+    for (int i = 0, ticks = 1 + int(random() % 3); count > 0 && i < ticks; ++i) {
+        if (!request.setTicked(int(random() % count), true).ok())
+            break;
+    }
+    const QString number = QStringLiteral("L%1-%2").arg(index).arg(n);
+    if (Status added = request.addChosen(nullptr, true); !added.ok()) {
+        out() << "R refund-letter " << number << ' ' << added.message().left(120).replace(u'\n', u' ') << '\n';
+        request.close();
+        return;
+    }
+    RefundRequest::Request letter;
+    letter.budgetKind = budgetKind;
+    letter.letterNumber = number;
+    letter.letterDate = QStringLiteral("1405/09/21");
+    site.messages().shown.clear();
+    if (request.accept(letter) == RefundRequest::Outcome::ShowLetter) {
+        QStringList ids;
+        RecordSet &lettered = request.rows();
+        for (int r = 0; r < lettered.count(); ++r)
+            ids << lettered.valueAt(r, lettered.fieldIndex(QStringLiteral("ID"))).toString();
+        out() << "L " << number << ' ' << ids.join(u' ') << '\n';
+        request.finishLetter();
+    } else {
+        out() << "R refund-letter " << number << ' '
+              << QString(site.messages().texts().join(u' ')).left(120).replace(u'\n', u' ') << '\n';
+    }
+    site.messages().shown.clear();
+    request.close();
+}
+
 // One workstation's run: prints "T action ms", "R action" (refused), "A id"
-// (a line added), "D id" (a line deleted), "S" (a register save stored), then
-// "READY" and waits for a line on standard input before it disconnects.
+// (a line added), "D id" (a line deleted), "S" (a register save stored), the
+// refund letters (see refundRequest), then "READY" and waits for a line on
+// standard input before it disconnects.
 int worker(const QString &connection, const QString &folder, int index, int seconds)
 {
     SystemClock clock;
@@ -148,7 +208,9 @@ int worker(const QString &connection, const QString &folder, int index, int seco
                         out() << "R line-delete " << st.message().left(120).replace(u'\n', u' ') << '\n';
                 });
             }
-        } else if (a < 83) {
+        } else if (a < 85) {
+            timed("refund-request", [&] { refundRequest(ws, site, random, budgetKind, index, n); });
+        } else if (a < 88) {
             // The receipt letter as an .xls file over the month the lines are added in,
             // which writes its separators back into those lines.
             timed("receipt-export", [&] {
@@ -248,6 +310,8 @@ int lead(const QString &engine, const QString &server, int workstations, int sec
     int stored = 0;
     QStringList errors;
     QStringList reasons; // the first two of each refusal, as told
+    QHash<QString, QSet<int>> letters; // each refund letter told stored, and its lines
+    QStringList refusedLetters;
     int ready = 0;
     QHash<QProcess *, QByteArray> pending;
     while (ready < workstations) {
@@ -265,6 +329,13 @@ int lead(const QString &engine, const QString &server, int workstations, int sec
                 else if (parts[0] == u"R" && parts.size() >= 2) {
                     if (++refused[parts[1]] <= 2 && parts.size() > 2)
                         reasons << line.mid(2);
+                    if (parts[1] == u"refund-letter")
+                        refusedLetters << parts.value(2);
+                }
+                else if (parts[0] == u"L" && parts.size() >= 2) {
+                    QSet<int> &ids = letters[parts[1]];
+                    for (const QString &id : parts.mid(2))
+                        ids << id.toInt();
                 }
                 else if (parts[0] == u"A") {
                     added << parts.value(1).toInt();
@@ -319,6 +390,27 @@ int lead(const QString &engine, const QString &server, int workstations, int sec
                   {}, [&](const QSqlQuery &q) { mismatched = q.value(0).toInt(); });
     if (mismatched != 0)
         broken << QStringLiteral("contracts whose deposit total is not the sum of its lines: %1").arg(mismatched);
+    int refundMismatched = -1;
+    (void)db.exec(QStringLiteral(
+                      "SELECT COUNT(*) FROM seporde s WHERE COALESCE(s.mablagh_esterdad, 0) <> COALESCE((SELECT SUM(r.mablagh_est) "
+                      "FROM riz_seporde r WHERE r.gharardad = s.gharardad AND r.onvan_sherkat = s.onvan_sherkat "
+                      "AND r.sep_est = 2), 0)"),
+                  {}, [&](const QSqlQuery &q) { refundMismatched = q.value(0).toInt(); });
+    if (refundMismatched != 0)
+        broken << QStringLiteral("contracts whose refund total is not the sum of its lines: %1").arg(refundMismatched);
+    // A line holds the number of the last letter made on it: that letter
+    // must be one told stored, and the line one of its lines.
+    int strayLetterLines = 0;
+    int letteredLines = 0;
+    (void)db.exec(QStringLiteral("SELECT \"ID\", sh_name FROM riz_seporde WHERE sh_name LIKE 'L%'"), {},
+                  [&](const QSqlQuery &q) {
+                      ++letteredLines;
+                      const auto it = letters.constFind(q.value(1).toString());
+                      if (it == letters.cend() || !it->contains(q.value(0).toInt()))
+                          ++strayLetterLines;
+                  });
+    if (strayLetterLines != 0)
+        broken << QStringLiteral("lines holding a letter number that is not theirs: %1").arg(strayLetterLines);
     QSet<int> present;
     (void)db.exec(QStringLiteral("SELECT \"ID\" FROM riz_seporde WHERE tarikh = '1405/09/20' AND mablagh_sep > 1000"), {},
                   [&](const QSqlQuery &q) { present << q.value(0).toInt(); });
@@ -350,7 +442,8 @@ int lead(const QString &engine, const QString &server, int workstations, int sec
     out() << engine << ", " << workstations << " workstations, " << seconds << " s\n";
     out() << "action           count   median ms   p99 ms   refused\n";
     for (const QString &name : {QStringLiteral("register-save"), QStringLiteral("line-add"),
-                                QStringLiteral("line-delete"), QStringLiteral("receipt-export"), QStringLiteral("message")}) {
+                                QStringLiteral("line-delete"), QStringLiteral("receipt-export"),
+                                QStringLiteral("refund-request"), QStringLiteral("message")}) {
         const QList<double> &t = times[name];
         out() << name.leftJustified(16) << QString::number(t.size()).rightJustified(6)
               << QString::number(percentile(t, 0.5), 'f', 1).rightJustified(12)
@@ -359,6 +452,9 @@ int lead(const QString &engine, const QString &server, int workstations, int sec
     }
     out() << "register saves stored: " << stored << ", lines added: " << addedCount << ", deleted: " << ownDeleted
           << '\n';
+    out() << "refund letters stored: " << letters.size() << ", refused: " << refusedLetters.size()
+          << ", request found held: " << refused.value(QStringLiteral("refund-held")) << ", lines holding a letter: "
+          << letteredLines << '\n';
     for (const QString &r : std::as_const(reasons))
         out() << "refused: " << r << '\n';
     for (const QString &e : std::as_const(errors).mid(0, 10))

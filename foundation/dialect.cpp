@@ -32,6 +32,7 @@ public:
         return QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'");
     }
     bool addsKeyInPlace() const override { return false; }
+    QString epochSeconds() const override { return QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)"); }
 
 protected:
     QString columnTypeIn(const TableDef &table, const FieldDef &f) const override
@@ -72,6 +73,11 @@ public:
     {
         return QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()");
     }
+    // The clock at the statement, not at the transaction's start.
+    QString epochSeconds() const override
+    {
+        return QStringLiteral("CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS bigint)");
+    }
 };
 
 class SqlServerDialect final : public Dialect
@@ -79,6 +85,10 @@ class SqlServerDialect final : public Dialect
     static QString literal(QString text) { return QStringLiteral("N'") + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 public:
+    QString epochSeconds() const override
+    {
+        return QStringLiteral("DATEDIFF_BIG(SECOND, '19700101', SYSUTCDATETIME())");
+    }
     Kind kind() const override { return Kind::SqlServer; }
     QString name() const override { return QStringLiteral("sqlserver"); }
     QString quote(const QString &identifier) const override
@@ -207,14 +217,14 @@ QString Dialect::createIndex(const IndexDef &index) const
     QStringList columns;
     for (const QString &c : index.columns)
         columns << quote(c);
-    return QStringLiteral("CREATE INDEX ") + quote(index.name) + QStringLiteral(" ON ") + quote(index.table)
+    return (index.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) + quote(index.name) + QStringLiteral(" ON ") + quote(index.table)
         + u" (" + columns.join(QStringLiteral(", ")) + u')';
 }
 
 QString Dialect::createIndexIfMissing(const IndexDef &index) const
 {
     QString create = createIndex(index);
-    create.insert(QStringLiteral("CREATE INDEX").size(), QStringLiteral(" IF NOT EXISTS"));
+    create.insert(create.indexOf(QStringLiteral("INDEX ")) + 5, QStringLiteral(" IF NOT EXISTS"));
     return create;
 }
 

@@ -71,6 +71,9 @@ public:
     QString deleteByKey(const QString &table, const QList<Expected> &expected = {},
                         const QStringList &returning = {}) const;
     virtual QString companiesQuery() const;
+    // The database's own clock as whole seconds since 1970 (UTC), an
+    // expression: what workstations whose clocks differ agree on.
+    virtual QString epochSeconds() const = 0;
 
     // Bringing a table an earlier version made to this version's form.
     // The columns of every table of the current schema, one row each:

@@ -78,6 +78,13 @@ QList<TableDef> buildTables()
           typed("time", FieldType::DateTime), text("table_name", 50), typed("row_id", FieldType::Integer),
           text("action", 10), text("contract", 20), text("changes", 100000)},
          true},
+        // Who has the refund request open: one row, named "refund". The
+        // request clears and sets the selection marks of the whole line
+        // table, so one workstation at a time holds it, until `until_sec`
+        // (the database's clock, seconds since 1970) unless it keeps it.
+        {QStringLiteral("refund_lock"),
+         {typed("ID", FieldType::Key), text("name", 20), text("holder", 40), text("user_name", 50),
+          text("computer", 50), typed("until_sec", FieldType::Decimal)}},
     };
 }
 
@@ -117,7 +124,7 @@ const TableDef *table(const QString &name)
 
 bool isOptional(const QString &table)
 {
-    return table == u"audit_log";
+    return table == u"audit_log" || table == u"refund_lock";
 }
 
 const QList<IndexDef> &indexes()
@@ -136,6 +143,8 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_user2_user"), QStringLiteral("user2"), {QStringLiteral("user")}},
         {QStringLiteral("ix_sherkat_cod"), QStringLiteral("sherkat"), {QStringLiteral("cod_sherkat")}},
         {QStringLiteral("ix_user_pas_name"), QStringLiteral("user_pas"), {QStringLiteral("user name")}},
+        // Two workstations making the lock's row at once: one of them fails.
+        {QStringLiteral("ix_refund_lock_name"), QStringLiteral("refund_lock"), {QStringLiteral("name")}, true},
         // The change history has none: see Auditor.
     };
     return all;

@@ -38,6 +38,8 @@ struct IndexDef
     QString name;
     QString table;
     QStringList columns;
+    // No two rows with the same values in the columns.
+    bool unique = false;
 };
 
 namespace Schema {
@@ -48,7 +50,7 @@ const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
 const QList<IndexDef> &indexes();
 // Tables an older database may lack without stopping the program (the
-// change history); `deposit-admin init` adds them.
+// change history, the refund request's lock); `deposit-admin init` adds them.
 bool isOptional(const QString &table);
 
 // The companies query: the sherkat rows with their name stripped of blanks,

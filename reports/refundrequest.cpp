@@ -45,7 +45,7 @@ const QStringList &RefundRequest::exportFields()
 }
 
 RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
-    : m_ws(ws), m_opener(opener), m_rows(ws.db(), kTable), m_ticked(ws.db(), kTable), m_refunds(ws.db(), kTable),
+    : m_ws(ws), m_opener(opener), m_lock(ws.db()), m_rows(ws.db(), kTable), m_ticked(ws.db(), kTable), m_refunds(ws.db(), kTable),
       m_export(ws.db(), ws.clock(), opener)
 {
     // Only deposit lines are ever listed or ticked.
@@ -73,21 +73,31 @@ Status RefundRequest::clearTicks()
     // "> ''" holds for every mark but NULL and empty, and can use the index on the mark.
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 > ''")
                             .arg(d.quote(kTable), d.quote(kTik));
-    Transaction tx(m_ws.db());
-    if (!tx.started().ok())
-        return tx.started();
-    if (Status st = m_ws.db().exec(sql); !st.ok())
-        return st;
-    return tx.commit();
+    return m_ws.db().exec(sql);
 }
 
 Status RefundRequest::open()
 {
     m_rows.close();
-    // Opening drops every earlier selection, in the whole table.
-    if (Status st = clearTicks(); !st.ok())
+    Status st;
+    {
+        // Opening drops every earlier selection, in the whole table: only
+        // once the request is this workstation's.
+        Transaction tx(m_ws.db());
+        st = tx.started();
+        if (st.ok())
+            st = m_lock.take(m_ws.changedBy(), m_ws.computerName());
+        if (st.ok())
+            st = clearTicks();
+        if (st.ok())
+            st = tx.commit();
+    }
+    // A database an earlier version made, not yet brought up to date.
+    if (!st.ok() && !m_ws.db().inTransaction() && m_ws.db().missingTables().contains(QStringLiteral("refund_lock")))
+        st = Status::failure(RefundTexts::kNoLockTable);
+    if (!st.ok())
         return st;
-    if (Status st = m_rows.open(); !st.ok())
+    if (st = m_rows.open(); !st.ok())
         return st;
     m_chosen.clear();
     m_filters = {};
@@ -98,6 +108,14 @@ void RefundRequest::close()
 {
     m_rows.close();
     m_refunds.close();
+    m_ticked.close();
+    m_showingLetter = false;
+    m_lock.release();
+}
+
+Status RefundRequest::keepHeld()
+{
+    return m_lock.isHeld() ? m_lock.keep() : Status::success();
 }
 
 Status RefundRequest::gridFilter(const Filters &filters, QString *out)
@@ -148,11 +166,18 @@ Status RefundRequest::setTicked(int visibleRow, bool ticked)
 {
     if (!m_rows.setPosition(visibleRow))
         return Status::failure(QStringLiteral("رديفي انتخاب نشده است"));
-    Status st = m_rows.edit();
+    Transaction tx(m_ws.db());
+    Status st = tx.started();
+    if (st.ok())
+        st = m_lock.keep();
+    if (st.ok())
+        st = m_rows.edit();
     if (st.ok())
         st = m_rows.setValue(kTik, ticked ? kTicked : kUnticked);
     if (st.ok())
         st = m_rows.post();
+    if (st.ok())
+        st = tx.commit();
     if (!st.ok())
         m_rows.cancel();
     return st;
@@ -244,6 +269,8 @@ Status RefundRequest::addChosen(QStringList *chosen, bool pastDepositConfirmed)
     {
         Transaction tx(m_ws.db());
         result = tx.started();
+        if (result.ok())
+            result = m_lock.keep();
         for (int r = 0; result.ok() && r < m_ticked.count(); ++r) {
             m_ticked.setPosition(r);
             const QString contract = m_ticked.value(QStringLiteral("gharardad")).toString();
@@ -375,6 +402,8 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
     {
         Transaction tx(m_ws.db());
         result = tx.started();
+        if (result.ok())
+            result = m_lock.keep();
         if (result.ok())
             result = writeLetterNumber(request);
         if (result.ok() && spreadsheet) {

@@ -2,6 +2,7 @@
 
 #include "placeholder.h"
 #include "recordset.h"
+#include "refundlock.h"
 #include "spreadsheetexport.h"
 #include "status.h"
 
@@ -57,10 +58,18 @@ public:
 
     RefundRequest(Workstation &ws, FileOpener &opener);
 
-    // Every show of the screen: opens the rows, clears tik on every line of
-    // riz_seporde (one transaction), applies the filter of empty boxes.
+    // Every show of the screen: takes the request for this workstation
+    // (RefundLock; held elsewhere, a failure naming where), clears tik on
+    // every line of riz_seporde (one transaction with the taking), opens the
+    // rows and applies the filter of empty boxes.
     Status open();
+    // Lets the request go for other workstations.
     void close();
+    // While the screen stays open without any action: holds the request for
+    // another lease. Each action below holds it too, and is refused, storing
+    // nothing, where another workstation took it over meanwhile.
+    Status keepHeld();
+    bool isHeld() const { return m_lock.isHeld(); }
     // Reads only this many lines at open(), the rest as they are asked for
     // (RecordSet::setFirstRows); 0, the default: every line.
     void setFirstRows(int rows) { m_rows.setFirstRows(rows); }
@@ -124,6 +133,7 @@ private:
 
     Workstation &m_ws;
     FileOpener &m_opener;
+    RefundLock m_lock;
     RecordSet m_rows;
     RecordSet m_ticked;
     RecordSet m_refunds;

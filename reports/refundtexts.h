@@ -20,6 +20,12 @@ inline const QString kChosenList = QStringLiteral("لیست انتخابی  : ")
 inline const QString kAccept = QStringLiteral("قبول &Enter");
 inline const QString kCancel = QStringLiteral("انصراف &Esc");
 inline const QString kIncomplete = QStringLiteral("لطفا اطلاعات را تکميل کنيد");
+// One workstation at a time makes refund requests (RefundLock).
+inline const QString kHeldElsewhere = QStringLiteral("درخواست استرداد سپرده هم اكنون در كامپيوتر «%1» به دست كاربر «%2» باز است؛ "
+                                                     "پس از بستن آن دوباره امتحان كنيد");
+inline const QString kTakenOver = QStringLiteral("درخواست استرداد سپرده ديگر در اختيار اين كامپيوتر نيست و اين كار ثبت نشد؛ "
+                                                 "صفحه را ببنديد و دوباره باز كنيد");
+inline const QString kNoLockTable = QStringLiteral("پايگاه داده جدول refund_lock را ندارد؛ آن را با deposit-admin init به روز كنيد");
 inline const QString kBadLetterDate = QStringLiteral("لطفا تاریخ نامه را بصورت صحصح وارد کنید");
 
 // Grid captions, left to right.

@@ -53,7 +53,7 @@ Status Workstation::open()
         return st;
     // A history in an earlier form is not written to until the set-up tool
     // has brought it up to date: the screen says what to run.
-    const bool history = std::none_of(missing.begin(), missing.end(), Schema::isOptional) && Auditor::isKept(*m_db);
+    const bool history = !missing.contains(QStringLiteral("audit_log")) && Auditor::isKept(*m_db);
     missing.removeIf(Schema::isOptional);
     if (!missing.isEmpty())
         return Status::failure(QStringLiteral("پايگاه داده «%1» جدول هاي سيستم سپرده را ندارد (%2)؛ "

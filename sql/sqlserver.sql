@@ -152,6 +152,15 @@ CREATE TABLE [audit_log] (
     [changes] NVARCHAR(MAX)
 );
 
+CREATE TABLE [refund_lock] (
+    [ID] INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    [name] NVARCHAR(20),
+    [holder] NVARCHAR(40),
+    [user_name] NVARCHAR(50),
+    [computer] NVARCHAR(50),
+    [until_sec] DECIMAL(18,0)
+);
+
 CREATE INDEX [ix_riz_seporde_contract] ON [riz_seporde] ([gharardad], [onvan_sherkat]);
 
 CREATE INDEX [ix_riz_seporde_tarikh] ON [riz_seporde] ([tarikh]);
@@ -169,3 +178,5 @@ CREATE INDEX [ix_user2_user] ON [user2] ([user]);
 CREATE INDEX [ix_sherkat_cod] ON [sherkat] ([cod_sherkat]);
 
 CREATE INDEX [ix_user_pas_name] ON [user_pas] ([user name]);
+
+CREATE UNIQUE INDEX [ix_refund_lock_name] ON [refund_lock] ([name]);

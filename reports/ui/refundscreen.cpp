@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -45,6 +46,18 @@ void RefundScreen::build()
 {
     setWindowTitle(RefundTexts::kCaption);
     setLayoutDirection(Qt::RightToLeft);
+
+    // Well inside the lease, so that only a workstation that ended lets the
+    // request go to another. A database busy with another call is asked
+    // again a moment later.
+    m_hold = new QTimer(this);
+    m_hold->setInterval(RefundLock::kLeaseSeconds * 1000 / 5);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        if (m_ws.db().isWaiting())
+            QTimer::singleShot(1000, this, [this] { (void)m_logic.keepHeld(); });
+        else
+            (void)m_logic.keepHeld();
+    });
 
     m_path = new ExportPathBox(m_ws.messages(), this);
     m_budgetKind = new QComboBox(this);
@@ -134,8 +147,13 @@ void RefundScreen::showEvent(QShowEvent *event)
     m_amountFilter->clear();
     m_creditFilter->clear();
     m_depositorFilter->clear();
-    if (Status st = m_logic.open(); !st.ok())
+    if (Status st = m_logic.open(); !st.ok()) {
         m_ws.messages().error(st.message());
+        // Held at another workstation (or the database refused): nothing to work on here.
+        QMetaObject::invokeMethod(this, &RefundScreen::reject, Qt::QueuedConnection);
+    } else {
+        m_hold->start();
+    }
     m_model->reset();
     m_grid->show();
     m_chosen->clear();
@@ -196,6 +214,7 @@ void RefundScreen::accept()
 
 void RefundScreen::reject()
 {
+    m_hold->stop();
     m_logic.close();
     m_model->reset();
     QDialog::reject();

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QTimer;
+
 #include <functional>
 
 class ExportPathBox;
@@ -84,4 +86,6 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_accept = nullptr;
     QPushButton *m_cancel = nullptr;
+    // Holds the request for this workstation while the screen is open.
+    QTimer *m_hold = nullptr;
 };

@@ -216,9 +216,13 @@ private Q_SLOTS:
         QCOMPARE(take({QStringLiteral("«password»"), QStringLiteral("«user_pas»"), QStringLiteral("50"),
                        QStringLiteral("255")}),
                  isPostgres());
-        for (const IndexDef &index : Schema::indexes())
-            QVERIFY2(take({QStringLiteral("فهرست «%1»").arg(index.name)}), qPrintable(index.name));
-        QVERIFY2(take({QStringLiteral("Created 1 table(s)")}), qPrintable(first.out)); // the change history
+        // The indexes of the tables the old layout had; a table made new comes with its own.
+        for (const IndexDef &index : Schema::indexes()) {
+            if (!Schema::isOptional(index.table))
+                QVERIFY2(take({QStringLiteral("فهرست «%1»").arg(index.name)}), qPrintable(index.name));
+        }
+        // The change history and the refund request's lock.
+        QVERIFY2(take({QStringLiteral("Created 2 table(s)")}), qPrintable(first.out));
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
         QCOMPARE(passwordWidth(), isPostgres() ? 255 : 0);
         QCOMPARE(indexes().size(), Schema::indexes().size());
