@@ -94,6 +94,9 @@ bool PgConnection::open(const QList<QPair<QByteArray, QByteArray>> &parameters, 
     values.push_back(nullptr);
     m_owner = std::this_thread::get_id();
     ++m_generation;
+    // Keys and values side by side, never a conninfo text, and the database
+    // name not read as one (0): a value (a password with ';', quotes, a backslash
+    // or blanks) reaches the server as it is, with no quoting to get right.
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD) {
         connectionFailed(QStringLiteral("could not start a connection"));

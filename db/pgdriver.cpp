@@ -196,31 +196,14 @@ bool PgResult::exec()
     std::vector<int> formats(size_t(n), 0);
     std::vector<Oid> types(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        const QVariant &v = values[i];
-        if (BoundValues::isNull(v))
+        PgDriver::Param p = PgDriver::param(values[i]);
+        if (p.null)
             continue;
-        QByteArray &text = texts[size_t(i)];
-        switch (v.typeId()) {
-        case QMetaType::QByteArray:
-            text = v.toByteArray();
-            formats[size_t(i)] = 1; // sent as its bytes
-            types[size_t(i)] = kBytea;
-            break;
-        case QMetaType::QDateTime:
-            // With its zone: the server turns it into the wall time of the
-            // session's zone for a column without one.
-            text = v.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
-            types[size_t(i)] = kTimestampTz;
-            break;
-        case QMetaType::QDate: text = v.toDate().toString(Qt::ISODate).toLatin1(); break;
-        case QMetaType::QTime: text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
-        case QMetaType::Bool: text = v.toBool() ? "true" : "false"; break;
-        case QMetaType::Double:
-        case QMetaType::Float: text = QByteArray::number(v.toDouble(), 'g', 17); break;
-        default: text = v.toString().toUtf8(); break;
-        }
-        pointers[size_t(i)] = text.constData();
-        lengths[size_t(i)] = int(text.size());
+        texts[size_t(i)] = std::move(p.text);
+        formats[size_t(i)] = p.binary ? 1 : 0;
+        types[size_t(i)] = p.type;
+        pointers[size_t(i)] = texts[size_t(i)].constData();
+        lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
     // Prepared once on the server and run again with new values (a save and
     // its history run the same few texts); anew when a value's type asks for
@@ -254,43 +237,7 @@ QVariant PgResult::data(int field)
 {
     if (!m_result || at() < 0 || field < 0 || field >= PQnfields(m_result))
         return {};
-    const Oid oid = PQftype(m_result, field);
-    const QMetaType::Type type = typeOf(oid);
-    if (PQgetisnull(m_result, at(), field))
-        return QVariant(QMetaType(type));
-    const char *value = PQgetvalue(m_result, at(), field);
-    const int length = PQgetlength(m_result, at(), field);
-    switch (type) {
-    case QMetaType::Bool: return QVariant(value[0] == 't');
-    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(value, length).toLongLong());
-    case QMetaType::Int: return QVariant(QByteArray::fromRawData(value, length).toInt());
-    case QMetaType::Double: {
-        const QString text = QString::fromLatin1(value, length);
-        if (oid == kNumeric && numericalPrecisionPolicy() == QSql::HighPrecision)
-            return QVariant(text);
-        switch (numericalPrecisionPolicy()) {
-        case QSql::LowPrecisionInt32: return QVariant(text.toInt());
-        case QSql::LowPrecisionInt64: return QVariant(text.toLongLong());
-        default: return QVariant(text.toDouble());
-        }
-    }
-    case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(value, length), Qt::ISODate));
-    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(value, length), Qt::ISODateWithMs));
-    case QMetaType::QDateTime: {
-        const QDateTime read = QDateTime::fromString(QString::fromLatin1(value, length), Qt::ISODateWithMs);
-        return QVariant(oid == kTimestampTz ? read.toLocalTime() : read);
-    }
-    case QMetaType::QByteArray: {
-        size_t size = 0;
-        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &size);
-        if (!raw)
-            return QVariant(QByteArray());
-        QByteArray bytes(reinterpret_cast<const char *>(raw), qsizetype(size));
-        PQfreemem(raw);
-        return QVariant(bytes);
-    }
-    default: return QVariant(QString::fromUtf8(value, length));
-    }
+    return PgDriver::value(m_result, at(), field, numericalPrecisionPolicy());
 }
 
 QSqlRecord PgResult::record() const
@@ -515,4 +462,74 @@ QSqlRecord PgDriver::record(const QString &tableName) const
 QString PgDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
     return BoundValues::quotedName(identifier);
+}
+
+PgDriver::Param PgDriver::param(const QVariant &v)
+{
+    Param p;
+    if (BoundValues::isNull(v)) {
+        p.null = true;
+        return p;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        p.text = v.toByteArray();
+        p.binary = true; // sent as its bytes
+        p.type = kBytea;
+        break;
+    case QMetaType::QDateTime:
+        // With its zone: the server turns it into the wall time of the
+        // session's zone for a column without one.
+        p.text = v.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1();
+        p.type = kTimestampTz;
+        break;
+    case QMetaType::QDate: p.text = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+    case QMetaType::QTime: p.text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+    case QMetaType::Bool: p.text = v.toBool() ? "true" : "false"; break;
+    case QMetaType::Double:
+    case QMetaType::Float: p.text = QByteArray::number(v.toDouble(), 'g', 17); break;
+    default: p.text = v.toString().toUtf8(); break;
+    }
+    return p;
+}
+
+QVariant PgDriver::value(const PGresult *result, int row, int field, QSql::NumericalPrecisionPolicy policy)
+{
+    const Oid oid = PQftype(result, field);
+    const QMetaType::Type type = typeOf(oid);
+    if (PQgetisnull(result, row, field))
+        return QVariant(QMetaType(type));
+    const char *value = PQgetvalue(result, row, field);
+    const int length = PQgetlength(result, row, field);
+    switch (type) {
+    case QMetaType::Bool: return QVariant(value[0] == 't');
+    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(value, length).toLongLong());
+    case QMetaType::Int: return QVariant(QByteArray::fromRawData(value, length).toInt());
+    case QMetaType::Double: {
+        const QString text = QString::fromLatin1(value, length);
+        if (oid == kNumeric && policy == QSql::HighPrecision)
+            return QVariant(text);
+        switch (policy) {
+        case QSql::LowPrecisionInt32: return QVariant(text.toInt());
+        case QSql::LowPrecisionInt64: return QVariant(text.toLongLong());
+        default: return QVariant(text.toDouble());
+        }
+    }
+    case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(value, length), Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(value, length), Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        const QDateTime read = QDateTime::fromString(QString::fromLatin1(value, length), Qt::ISODateWithMs);
+        return QVariant(oid == kTimestampTz ? read.toLocalTime() : read);
+    }
+    case QMetaType::QByteArray: {
+        size_t size = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &size);
+        if (!raw)
+            return QVariant(QByteArray());
+        QByteArray bytes(reinterpret_cast<const char *>(raw), qsizetype(size));
+        PQfreemem(raw);
+        return QVariant(bytes);
+    }
+    default: return QVariant(QString::fromUtf8(value, length));
+    }
 }

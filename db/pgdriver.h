@@ -38,6 +38,21 @@ public:
     // $1, $2, … as the server wants them; *count tells how many.
     static QByteArray numbered(const QString &sql, int *count);
 
+    // One value as it is sent: its text (or bytes, `binary`), and the
+    // parameter type it asks for (0: the server infers it). A null (or a
+    // null text) is `null`.
+    struct Param
+    {
+        QByteArray text;
+        unsigned type = 0;
+        bool binary = false;
+        bool null = false;
+    };
+    static Param param(const QVariant &value);
+    // A value of a result as this driver gives it (numeric as text in high precision).
+    static QVariant value(const PGresult *result, int row, int field,
+                          QSql::NumericalPrecisionPolicy policy = QSql::HighPrecision);
+
     // A new name for a statement prepared on the server.
     QByteArray statementName() const;
     // A prepared statement no query uses any more: removed on the server

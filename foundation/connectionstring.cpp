@@ -1,5 +1,89 @@
 #include "connectionstring.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString kMask = QStringLiteral("****");
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The sign that closes a value opened by `open` in a message; null for none.
+QChar closerOf(QChar open)
+{
+    switch (open.unicode()) {
+    case u'"': return u'"';
+    case u'\'': return u'\'';
+    case u'`': return u'`';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'[': return u']';
+    case 0x00AB: return QChar(0x00BB); // « »
+    case 0x201C: return QChar(0x201D); // “ ”
+    default: return {};
+    }
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == u'_';
+}
+
+// What may follow a whole value in a message.
+bool endsValue(QChar c)
+{
+    return c.isSpace() || c == u';' || c == u',' || c == u')' || c == u']' || c == u'}' || isQuote(c)
+        || c == QChar(0x00BB);
+}
+
+// A password that is more than a plain word: hidden even where it stands
+// alone, since no message says it as a word of its own.
+bool isDistinctive(const QString &secret)
+{
+    return secret.size() >= 4 && std::any_of(secret.begin(), secret.end(), [](QChar c) { return !c.isLetter(); });
+}
+
+// Where a value that begins at `at` in a message ends: a quoted one at its
+// closing quote (doubled or backslashed quotes inside), a braced one at its
+// brace, any other at ';' or a blank.
+qsizetype valueEnd(const QString &m, qsizetype at)
+{
+    const qsizetype n = m.size();
+    if (at >= n)
+        return at;
+    const QChar open = m[at];
+    if (isQuote(open) || open == u'{') {
+        const QChar close = open == u'{' ? QChar(u'}') : open;
+        for (qsizetype i = at + 1; i < n; ++i) {
+            if (m[i] == u'\\' && open != u'{') {
+                ++i;
+            } else if (m[i] == close) {
+                if (i + 1 < n && m[i + 1] == close)
+                    ++i;
+                else
+                    return i + 1;
+            }
+        }
+        return n;
+    }
+    qsizetype i = at;
+    while (i < n && m[i] != u';' && !m[i].isSpace())
+        ++i;
+    return i;
+}
+
+} // namespace
+
 ConnectionString::ConnectionString(const QString &text) : m_text(text)
 {
     int i = 0;
@@ -15,19 +99,27 @@ ConnectionString::ConnectionString(const QString &text) : m_text(text)
         int open = j;
         while (open < n && text[open].isSpace())
             ++open;
-        if (open < n && (text[open] == u'"' || text[open] == u'\''))
-            j = open;
-        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
-            const QChar q = text[j];
-            const int close = text.indexOf(q, j + 1);
-            if (close >= 0) {
-                val = text.mid(j + 1, close - j - 1);
-                j = close + 1;
+        if (open < n && isQuote(text[open])) {
+            const QChar q = text[open];
+            j = open + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] != q) {
+                    val += text[j++];
+                } else if (j + 1 < n && text[j + 1] == q) {
+                    val += q; // a quote written twice stands for itself
+                    j += 2;
+                } else {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+            }
+            if (closed) {
                 while (j < n && text[j] != u';')
                     ++j;
             } else {
-                val = text.mid(j);
-                j = n;
+                val = text.mid(open); // a quote left open: the rest as written
             }
         } else {
             const int semi = text.indexOf(u';', j);
@@ -74,25 +166,101 @@ QString ConnectionString::password() const
     return {};
 }
 
+QString ConnectionString::quoted(const QString &value)
+{
+    static const QRegularExpression special(QStringLiteral("[;\"'={}]|^\\s|\\s$"));
+    if (!value.contains(special))
+        return value;
+    QString doubled = value;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+bool ConnectionString::isWholeValue(const QString &text, qsizetype from, qsizetype to)
+{
+    while (from > 0 && isBlank(text[from - 1]))
+        --from;
+    while (to < text.size() && isBlank(text[to]))
+        ++to;
+    return from > 0 && text[from - 1] == u'=' && (to == text.size() || text[to] == u';');
+}
+
 QString ConnectionString::redacted() const
 {
     QStringList parts;
     for (const auto &p : m_pairs)
-        parts << p.first + u'=' + (isSecretKey(p.first) ? QStringLiteral("****") : p.second);
+        parts << p.first + u'=' + (isSecretKey(p.first) ? kMask : quoted(p.second));
     return parts.join(u';');
 }
 
 QString ConnectionString::scrub(const QString &message) const
 {
-    QString out = message;
+    const QString &m = message;
+    const qsizetype n = m.size();
+    // Drivers may drop the blanks around a value: the password with and without them.
+    QStringList secrets;
     for (const auto &p : m_pairs) {
         if (!isSecretKey(p.first))
             continue;
-        // Drivers may drop the blanks around a value: scrub it with and without them.
-        if (!p.second.isEmpty())
-            out.replace(p.second, QStringLiteral("****"));
-        if (const QString bare = p.second.trimmed(); !bare.isEmpty())
-            out.replace(bare, QStringLiteral("****"));
+        for (const QString &s : {p.second, p.second.trimmed()}) {
+            if (!s.isEmpty() && !secrets.contains(s))
+                secrets << s;
+        }
     }
+    QList<QPair<qsizetype, qsizetype>> hidden;
+
+    // Every value of a password key, whatever it is.
+    static const QRegularExpression secretKey(QStringLiteral("(?:password|pwd)[ \\t]*[=:]"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (auto it = secretKey.globalMatch(m); it.hasNext();) {
+        const qsizetype after = it.next().capturedEnd();
+        qsizetype start = after;
+        while (start < n && isBlank(m[start]))
+            ++start;
+        qsizetype end = valueEnd(m, start);
+        for (const QString &s : std::as_const(secrets)) {
+            for (const qsizetype at : {after, start}) {
+                if (QStringView(m).mid(at).startsWith(s))
+                    end = std::max(end, at + s.size());
+            }
+        }
+        if (end > start)
+            hidden.append({start, end});
+    }
+
+    // The password itself where it stands as a value, in quotes, or (when
+    // distinctive) on its own.
+    for (const QString &s : std::as_const(secrets)) {
+        for (qsizetype at = m.indexOf(s); at >= 0; at = m.indexOf(s, at + 1)) {
+            const qsizetype end = at + s.size();
+            const QChar before = at > 0 ? m[at - 1] : QChar();
+            const QChar after = end < n ? m[end] : QChar();
+            const bool inQuotes = !before.isNull() && !closerOf(before).isNull() && after == closerOf(before);
+            qsizetype lead = at;
+            while (lead > 0 && isBlank(m[lead - 1]))
+                --lead;
+            const bool afterEquals = lead > 0 && m[lead - 1] == u'=' && (after.isNull() || endsValue(after));
+            const bool alone = isDistinctive(s) && (before.isNull() || !isWordChar(before))
+                && (after.isNull() || !isWordChar(after));
+            if (inQuotes || afterEquals || alone)
+                hidden.append({at, end});
+        }
+    }
+
+    if (hidden.isEmpty())
+        return message;
+    std::sort(hidden.begin(), hidden.end());
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < hidden.size();) {
+        const qsizetype start = hidden[i].first;
+        qsizetype end = hidden[i].second;
+        for (++i; i < hidden.size() && hidden[i].first <= end; ++i)
+            end = std::max(end, hidden[i].second);
+        out += QStringView(m).mid(done, start - done);
+        out += kMask;
+        done = end;
+    }
+    out += QStringView(m).mid(done);
     return out;
 }

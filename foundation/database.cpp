@@ -237,9 +237,12 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
                               const std::function<void(const PgRows &)> &onResult, bool *ran)
 {
     *ran = false;
-    if (!m_dialect || m_dialect->kind() != Dialect::Kind::PostgreSql || isWaiting() || !PgRows::enabled()
-        || !PgRows::sendable(binds))
+    if (!m_dialect || m_dialect->kind() != Dialect::Kind::PostgreSql || !PgRows::enabled())
         return Status::success();
+    if (isWaiting()) {
+        *ran = true;
+        return Status::failure(busyMessage());
+    }
     if (Status st = ensureConnected(); !st.ok()) {
         *ran = true;
         return st;
@@ -247,11 +250,14 @@ Status Database::readStraight(const QString &sql, const QVariantList &binds,
     if (!m_pg || !PgRows::usable(m_pg->connection()))
         return Status::success();
     *ran = true;
+    const bool preparable = PgRows::preparable(binds);
     auto once = [&] {
         // Prepared once per connection and text, as exec() does.
         QByteArray name;
         bool prepare = false;
-        if (auto it = m_straight.find(sql); it != m_straight.end()) {
+        if (!preparable) {
+            // Run as it is, unprepared.
+        } else if (auto it = m_straight.find(sql); it != m_straight.end()) {
             name = it->second;
         } else {
             if (m_straight.size() >= kMaxStraight) {

@@ -81,12 +81,12 @@ public:
                 const std::function<void(const QSqlQuery &)> &onRow = {}, int *rowsAffected = nullptr);
 
     // A SELECT on PostgreSQL read straight from libpq (PgRows), its whole
-    // result handed to `onResult`, with exec()'s time limit, waiting off the
-    // thread and handling of a lost connection (a read outside any
-    // transaction that found the connection gone is asked again once).
-    // *ran is false, and nothing was run, where this way cannot be taken
-    // (another engine, a value of another kind, the driver still busy on
-    // the connection): the caller then uses exec().
+    // result handed to `onResult`, with exec()'s time limit, waiting and
+    // handling of a lost connection (a read outside any transaction that
+    // found the connection gone is asked again once); while another call of
+    // the connection waits, the busy failure. *ran is false, and nothing was
+    // run, only for another engine or with PgRows switched off (the tests
+    // and benchmarks that compare it with the driver): the caller then uses exec().
     Status readStraight(const QString &sql, const QVariantList &binds,
                         const std::function<void(const PgRows &)> &onResult, bool *ran);
 

@@ -32,36 +32,107 @@ QString columnList(const Database &db, const TableDef &table)
     return names.join(QStringLiteral(", "));
 }
 
-QDateTime asDateTime(const QVariant &v)
+// The columns as they are read for a copy or a check: a date-time as the
+// text of its wall-clock time, never through a time of the local zone (a
+// time in the zone's clock-change gap, stored on a day before the change
+// or in another zone, is no local time at all, and would be lost).
+QString readList(const Database &db, const TableDef &table)
 {
-    if (v.userType() == QMetaType::QDateTime)
-        return v.toDateTime();
-    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return dt;
+    QStringList names;
+    for (const FieldDef &f : table.fields) {
+        const QString name = db.dialect().quote(f.name);
+        if (f.type != FieldType::DateTime) {
+            names << name;
+            continue;
+        }
+        switch (db.dialect().kind()) {
+        case Dialect::Kind::Sqlite: names << name; break; // held as text already
+        case Dialect::Kind::PostgreSql:
+            names << QStringLiteral("to_char(%1, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS') AS %1").arg(name);
+            break;
+        case Dialect::Kind::SqlServer: names << QStringLiteral("CONVERT(VARCHAR(23), %1, 121) AS %1").arg(name); break;
+        }
+    }
+    return names.join(QStringLiteral(", "));
 }
 
-// A date-time as "yyyy-MM-dd hh:mm:ss.zzz". The text an SQLite file holds
-// ("yyyy-MM-ddThh:mm:ss.zzz", local wall time) and the server's value are
-// written out directly: a million rows' checks are not spent parsing.
+QString selectAll(const Database &db, const TableDef &table)
+{
+    QString select = QStringLiteral("SELECT %1 FROM %2").arg(readList(db, table), db.dialect().quote(table.name));
+    if (table.field(Schema::kKey))
+        select += QStringLiteral(" ORDER BY ") + db.dialect().quote(Schema::kKey);
+    return select;
+}
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The wall-clock time of "yyyy-MM-dd hh:mm:ss[.fraction]" (or with 'T'),
+// with no zone; false when the text is not one or names no real day or time.
+bool wallTime(QStringView text, QDate *date, QTime *time)
+{
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':')
+        return false;
+    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), sec = digits(text, 17, 2);
+    int ms = 0;
+    if (text.size() > 19) {
+        const qsizetype places = text.size() - 20;
+        if (text[19] != u'.' || places < 1 || places > 9 || digits(text, 20, places) < 0)
+            return false;
+        ms = digits(text, 20, std::min<qsizetype>(places, 3));
+        for (qsizetype i = places; i < 3; ++i)
+            ms *= 10;
+    }
+    if (std::min({y, mo, d, h, mi, sec}) < 0 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, sec, ms))
+        return false;
+    *date = QDate(y, mo, d);
+    *time = QTime(h, mi, sec, ms);
+    return true;
+}
+
+// A date-time as "yyyy-MM-dd hh:mm:ss.zzz", the wall-clock time it holds.
+// The text an SQLite file holds ("yyyy-MM-ddThh:mm:ss.zzz", local wall
+// time) and the servers' as they are read here are taken apart directly:
+// a million rows' checks are not spent parsing, and no time is looked up
+// in the local zone.
 QByteArray canonicalTime(const QVariant &v, bool *ok)
 {
-    if (v.userType() == QMetaType::QString) {
+    QDate d;
+    QTime t;
+    if (v.userType() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        d = dt.date();
+        t = dt.time();
+    } else {
         const QString text = v.toString();
-        if (text.size() == 23 && text.at(10) == u'T' && text.at(4) == u'-' && text.at(19) == u'.') {
+        const bool wall = wallTime(text, &d, &t);
+        if (wall && text.size() == 23) { // in the form already
             QByteArray out = text.toLatin1();
             out[10] = ' ';
             return out;
         }
+        if (!wall) {
+            // Any other form with its zone ("...Z", "+03:30"): the local wall time it stands for.
+            const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs).toLocalTime();
+            d = dt.date();
+            t = dt.time();
+        }
     }
-    const QDateTime dt = asDateTime(v);
-    if (!dt.isValid()) {
+    if (!d.isValid() || !t.isValid()) {
         *ok = false;
         return {};
     }
-    const QDate d = dt.date();
-    const QTime t = dt.time();
     char text[32];
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
                                 t.hour(), t.minute(), t.second(), t.msec());
@@ -99,11 +170,33 @@ QVariant bound(const FieldDef &f, const QVariant &v)
         return v.isNull() ? QVariant(QMetaType::fromType<qlonglong>())
                           : QVariant(qlonglong(Amount::fromVariant(v).value_or(0)));
     case FieldType::Text: return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.toString());
-    case FieldType::DateTime:
-        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(asDateTime(v));
+    case FieldType::DateTime: {
+        // As text, "yyyy-MM-ddThh:mm:ss.zzz": what an SQLite file holds, and
+        // a form every server reads as the same wall-clock time.
+        bool ok = true;
+        QByteArray text = v.isNull() ? QByteArray() : canonicalTime(v, &ok);
+        if (text.isEmpty())
+            return QVariant(QMetaType::fromType<QString>());
+        text[10] = 'T';
+        return QVariant(QString::fromLatin1(text));
+    }
     case FieldType::Blob: return v.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.toByteArray());
     }
     return v;
+}
+
+// What is said of a value not of its column's kind: the table, the row
+// (by its key, else by its place in the reading), the column and the value.
+QString wrongKind(const TableDef &table, const QSqlQuery &q, int column, qint64 rowNumber)
+{
+    const int key = table.indexOf(Schema::kKey);
+    const QString row = key >= 0 ? QStringLiteral("row %1 %2").arg(Schema::kKey, q.value(key).toString())
+                                 : QStringLiteral("row %1 as read").arg(rowNumber);
+    const FieldDef &f = table.fields[column];
+    const QString kind = f.type == FieldType::DateTime ? QStringLiteral("a date and time")
+                                                       : QStringLiteral("a whole number of up to 18 digits");
+    return QStringLiteral("%1 holds a value of the wrong kind: %2, column «%3»: «%4» is not %5")
+        .arg(table.name, row, f.name, q.value(column).toString().left(60), kind);
 }
 
 // The checksum of a table's rows, as summarise() makes it, taken a row at a
@@ -117,7 +210,10 @@ public:
     {
         ++m_rows;
         for (int i = 0; i < m_table.fields.size(); ++i) {
-            const std::optional<QByteArray> value = canonical(m_table.fields[i], q.value(i), &m_ok);
+            bool ok = true;
+            const std::optional<QByteArray> value = canonical(m_table.fields[i], q.value(i), &ok);
+            if (!ok && m_wrong.isEmpty())
+                m_wrong = wrongKind(m_table, q, i, m_rows);
             if (!value) {
                 m_pending += 'N';
                 continue;
@@ -134,8 +230,9 @@ public:
         }
     }
     qint64 rows() const { return m_rows; }
-    // False when a value was not of its column's kind.
-    bool ok() const { return m_ok; }
+    // False when a value was not of its column's kind; wrong() names the first.
+    bool ok() const { return m_wrong.isEmpty(); }
+    const QString &wrong() const { return m_wrong; }
     QByteArray result()
     {
         m_hash.addData(m_pending);
@@ -148,7 +245,7 @@ private:
     QCryptographicHash m_hash;
     QByteArray m_pending;
     qint64 m_rows = 0;
-    bool m_ok = true;
+    QString m_wrong;
 };
 
 // A value in COPY's text form, as bound() would store it.
@@ -314,9 +411,6 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
         if (Status st = target.exec(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(quoted)); !st.ok())
             return st;
     }
-    QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(source, table), source.dialect().quote(table.name));
-    if (table.field(Schema::kKey))
-        select += QStringLiteral(" ORDER BY ") + source.dialect().quote(Schema::kKey);
     std::unique_ptr<RowWriter> writer;
     if (PgCopyIn::possible(target))
         writer = std::make_unique<CopyWriter>(target, table);
@@ -328,10 +422,12 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
     sinceReport.start();
     if (progress)
         progress(table.name, 0, total);
-    const Status reading = source.exec(select, {}, [&](const QSqlQuery &q) {
-        if (!written.ok())
+    const Status reading = source.exec(selectAll(source, table), {}, [&](const QSqlQuery &q) {
+        if (!written.ok() || !read.ok())
             return;
         read.add(q);
+        if (!read.ok())
+            return; // a value the target would not hold as it is: named, and nothing more written
         written = writer->add(q);
         ++done;
         if (progress && sinceReport.elapsed() >= 200) {
@@ -341,6 +437,8 @@ Status copyTable(Database &source, Database &target, const TableDef &table, cons
     });
     if (!reading.ok())
         return Status::failure(QStringLiteral("reading %1: %2").arg(table.name, reading.message()));
+    if (!read.ok())
+        return Status::failure(QStringLiteral("the source's ") + read.wrong());
     if (written.ok())
         written = writer->finish();
     if (!written.ok())
@@ -378,14 +476,11 @@ Status summarise(Database &db, const QString &name, qint64 *rows, QByteArray *su
     const TableDef *table = Schema::table(name);
     if (!table)
         return Status::failure(QStringLiteral("no table %1").arg(name));
-    QString select = QStringLiteral("SELECT %1 FROM %2").arg(columnList(db, *table), db.dialect().quote(name));
-    if (table->field(Schema::kKey))
-        select += QStringLiteral(" ORDER BY ") + db.dialect().quote(Schema::kKey);
     RowSum rowSum(*table);
-    if (Status st = db.exec(select, {}, [&](const QSqlQuery &q) { rowSum.add(q); }); !st.ok())
+    if (Status st = db.exec(selectAll(db, *table), {}, [&](const QSqlQuery &q) { rowSum.add(q); }); !st.ok())
         return st;
     if (!rowSum.ok())
-        return Status::failure(QStringLiteral("%1 holds a value of the wrong kind").arg(name));
+        return Status::failure(rowSum.wrong());
     *rows = rowSum.rows();
     *sum = rowSum.result();
     return Status::success();
@@ -425,8 +520,6 @@ Status copy(Database &source, Database &target, bool replace, const Progress &pr
         RowSum read(t);
         if (Status st = copyTable(source, target, t, progress, read); !st.ok())
             return st;
-        if (!read.ok())
-            return Status::failure(QStringLiteral("the source's %1 holds a value of the wrong kind").arg(t.name));
         sourceSums.insert(t.name, {read.rows(), read.result()});
     }
     // Checked inside the transaction: a difference leaves the target as it was.

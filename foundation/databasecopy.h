@@ -39,7 +39,8 @@ using Progress = std::function<void(const QString &table, qint64 done, qint64 to
 // Rows of each of the program's tables the database holds (tables it lacks: none).
 Status rowsHeld(Database &db, QList<TableRows> *held);
 
-// The rows and checksum of one table.
+// The rows and checksum of one table; a failure naming the first value not
+// of its column's kind.
 Status summarise(Database &db, const QString &table, qint64 *rows, QByteArray *sum);
 
 // Copies every table from `source` into `target` in one transaction: the
@@ -47,8 +48,11 @@ Status summarise(Database &db, const QString &table, qint64 *rows, QByteArray *s
 // (refused when it holds rows otherwise), every row written with its key,
 // each key's counter set past the copied keys, and every table checked
 // against the source before the commit. On any failure, or a difference
-// found by the check, the target stays as it was. `checks` receives the
-// comparison of every table.
+// found by the check, the target stays as it was. A value not of its
+// column's kind stops the copy, named by table, row (its key), column and
+// value. Times go across as the wall-clock time they hold, whatever the
+// local zone makes of it (one in its clock-change gap included). `checks`
+// receives the comparison of every table.
 Status copy(Database &source, Database &target, bool replace, const Progress &progress, QList<TableCheck> *checks);
 
 } // namespace DatabaseCopy

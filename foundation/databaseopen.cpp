@@ -162,15 +162,16 @@ Status Database::open(OpenMode mode)
         db.setDatabaseName(text);
         db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));
     } else {
-        // Generic ODBC: hand over every pair except our own two.
+        // Generic ODBC: hand over every pair except our own two, each value
+        // as parsed (a quoted password unquoted) and put in ODBC's braces
+        // where it needs them; one already in braces goes as it is.
         QStringList parts;
-        const ConnectionString &cs = m_connection;
-        for (const QString &part : cs.text().split(u';', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0).trimmed();
+        for (const auto &[key, value] : m_connection.pairs()) {
             if (key.compare(u"Provider", Qt::CaseInsensitive) == 0
                 || key.compare(u"Dialect", Qt::CaseInsensitive) == 0)
                 continue;
-            parts << part;
+            const bool braced = value.startsWith(u'{') && value.endsWith(u'}');
+            parts << key + u'=' + (braced ? value : odbcValue(value));
         }
         db.setDatabaseName(parts.join(u';'));
         db.setConnectOptions(odbcTimeouts(m_timeoutSeconds));

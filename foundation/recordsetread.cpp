@@ -148,9 +148,14 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                       .arg(raw.toString(), m_def.fields[c].name, table);
         return v;
     };
-    if (sqlite3 *conn = m_db.isWaiting() ? nullptr : m_db.sqliteConnection()) {
-        // Straight from SQLite: integers and text need no round trip through
-        // the driver's value list; anything unusual takes the common path.
+    // Another call of the connection is waiting: what runs meanwhile gets
+    // the busy failure (see Database::isWaiting) and reads nothing.
+    if (m_db.isWaiting())
+        return finish(Status::failure(Database::busyMessage()), *rows);
+    if (sqlite3 *conn = m_db.sqliteConnection()) {
+        // Straight from SQLite, the engine's own values: integers and text
+        // need no variant on the way; anything unusual is converted from
+        // the value SQLite holds.
         SqliteRows q(conn, sql, binds);
         QList<Row> read;
         while (q.next()) {
@@ -185,27 +190,24 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
         return finish(q.status(), read);
     }
     if (m_db.dialect().kind() == Dialect::Kind::PostgreSql) {
-        // Straight from libpq's result where every column is of a kind
-        // read here; any other goes through the driver.
+        // Straight from libpq's result: text, whole numbers and bytes from
+        // libpq's own form; a column of any other kind (a table made by
+        // hand with other types) as the driver would give its value.
         QList<Row> read;
         bool ran = false;
-        bool unusual = false;
+        bool mismatched = false;
         const Status st = m_db.readStraight(sql, binds, [&](const PgRows &r) {
             if (r.columns() != n) {
-                unusual = true;
+                mismatched = true;
                 return;
             }
+            std::vector<char> plain(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
                 const FieldType ft = types[size_t(i)];
                 const PgRows::Kind k = r.kind(i);
-                const bool known = k == PgRows::Kind::Text || k == PgRows::Kind::Integer || k == PgRows::Kind::Numeric
+                plain[size_t(i)] = k == PgRows::Kind::Text || k == PgRows::Kind::Integer || k == PgRows::Kind::Numeric
                     ? ft != FieldType::DateTime && ft != FieldType::Blob
-                    : (k == PgRows::Kind::Timestamp && ft == FieldType::DateTime)
-                        || (k == PgRows::Kind::Bytes && ft == FieldType::Blob);
-                if (!known) {
-                    unusual = true;
-                    return;
-                }
+                    : k == PgRows::Kind::Bytes && ft == FieldType::Blob;
             }
             read.reserve(r.rows());
             for (int at = 0; at < r.rows(); ++at) {
@@ -214,6 +216,10 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                 for (int i = 0; i < n; ++i) {
                     if (r.isNull(at, i)) {
                         row.append(QVariant());
+                        continue;
+                    }
+                    if (!plain[size_t(i)]) {
+                        row.append(convert(columns[i], r.value(at, i)));
                         continue;
                     }
                     const FieldType ft = types[size_t(i)];
@@ -246,10 +252,13 @@ Status RecordSet::readRows(const QString &sql, const QVariantList &binds, QList<
                 read.append(std::move(row));
             }
         }, &ran);
-        if (ran && !unusual)
+        if (mismatched)
+            return finish(Status::failure(QStringLiteral("ستون هاي خوانده شده با جدول نمي خواند")), read);
+        if (ran)
             return finish(st, read);
-        bad.clear();
     }
+    // SQL Server: through its ODBC driver, which is its engine here.
+    // (PostgreSQL with PgRows switched off, only to compare the two.)
     QList<Row> read;
     const Status st = m_db.exec(sql, binds, [&](const QSqlQuery &q) {
         Row row;

@@ -2,6 +2,7 @@
 
 #include "audit.h"
 #include "database.h"
+#include "storedtext.h"
 
 #include <QSqlQuery>
 
@@ -39,6 +40,13 @@ Status RecordSet::post()
         const FieldDef &f = m_def.fields[c];
         if (f.type == FieldType::Text && f.width > 0 && m_buffer[c].toString().size() > f.width)
             return Status::failure(tooLongMessage(f));
+        // A text the row already held is written again as it was, whatever it holds.
+        const bool unchanged = m_state == State::Edit && hasCurrent() && cell(currentRow(), c) == m_buffer[c];
+        if (f.type == FieldType::Text && !unchanged) {
+            if (Status st = StoredText::check(m_writeTable, f.name, m_buffer[c].toString(), m_captions.value(f.name));
+                !st.ok())
+                return st;
+        }
         names << f.name;
         binds << toBound(f, m_buffer[c]);
     }

@@ -1,8 +1,9 @@
 #include "safefile.h"
 
+#include "crashpoint.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -29,47 +30,21 @@ bool syncDescriptor(int fd)
     return FlushFileBuffers(HANDLE(_get_osfhandle(fd))) != 0;
 }
 
-// Replaces `to` with `from` in one step.
-bool replaceFile(const QString &from, const QString &to)
-{
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
-}
-
 bool linkFile(const QString &existing, const QString &link)
 {
     return CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
                            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()), nullptr)
         != 0;
 }
-
-void syncFolder(const QString &) {}
 #else
 bool syncDescriptor(int fd)
 {
     return ::fsync(fd) == 0;
 }
 
-bool replaceFile(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 bool linkFile(const QString &existing, const QString &link)
 {
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-// A rename is durable once the folder holding it is synced.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 QFileDevice::Permissions umaskPermissions()
@@ -95,6 +70,9 @@ QFileDevice::Permissions umaskPermissions()
 #endif
 
 } // namespace
+
+using Leftovers::replaceFile;
+using Leftovers::syncFolder;
 
 // The device writers see: every write reaches the file whole or fails, and
 // the first failure is kept. (A file that takes only part of a write, as a
@@ -155,7 +133,7 @@ QString SafeFile::failedText(const QString &path, const QString &why)
     return QStringLiteral("فايل «%1» نوشته نشد: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
-Status SafeFile::fail(const QString &why)
+Status SafeFile::fail(QString why)
 {
     discard();
     return Status::failure(failedText(m_path, why));
@@ -168,9 +146,24 @@ void SafeFile::removeTemporary()
         m_file->close();
         m_file.reset();
     }
-    if (!m_temporary.isEmpty())
+    if (!m_temporary.isEmpty()) {
         QFile::remove(m_temporary);
+        // What a database engine writing into it may have left beside it.
+        for (const char *journal : {"-journal", "-wal", "-shm"})
+            QFile::remove(m_temporary + QLatin1String(journal));
+    }
     m_temporary.clear();
+    m_partClaim.release();
+}
+
+void SafeFile::dropAside()
+{
+    for (QString *marker : {&m_aside, &m_none}) {
+        if (!marker->isEmpty())
+            QFile::remove(*marker);
+        marker->clear();
+    }
+    m_asideClaim.release();
 }
 
 Status SafeFile::open()
@@ -181,15 +174,20 @@ Status SafeFile::open()
         return fail(QStringLiteral("نام يک پوشه است"));
     if (!target.dir().exists())
         return fail(QStringLiteral("پوشه «%1» وجود ندارد").arg(QDir::toNativeSeparators(target.absolutePath())));
-    auto file = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".") + target.fileName()
-                                                                       + QStringLiteral(".XXXXXX")));
-    file->setAutoRemove(false);
-    if (!file->open())
+    // What an earlier write here left when its process ended goes first.
+    (void)Leftovers::sweep(target.absolutePath());
+    m_note = std::make_unique<Leftovers::Note>(target.absolutePath());
+    m_names = Leftovers::namesFor(m_path);
+    if (!m_partClaim.create(m_names.part))
+        return fail(systemError());
+    m_temporary = m_names.part;
+    auto file = std::make_unique<QFile>(m_temporary);
+    if (!file->open(QIODevice::WriteOnly))
         return fail(file->errorString());
-    m_temporary = file->fileName();
     m_file = std::move(file);
     m_writer = std::make_unique<Writer>(*m_file);
     m_finished = false;
+    CrashPoint::reach("file-opened");
     return Status::success();
 }
 
@@ -225,6 +223,7 @@ Status SafeFile::finish()
         return fail(m_file->errorString());
     m_file.reset();
     m_finished = true;
+    CrashPoint::reach("file-finished");
     return Status::success();
 }
 
@@ -253,6 +252,58 @@ Status SafeFile::adoptTemporary()
         return fail(systemError());
     written.close();
     m_finished = true;
+    CrashPoint::reach("file-finished");
+    return Status::success();
+}
+
+Status SafeFile::keepAside()
+{
+    m_hadEarlier = QFileInfo::exists(m_path);
+    if (!m_hadEarlier) {
+        // Marks the placed file as unconfirmed: a sweep removes it.
+        if (!m_asideClaim.create(m_names.none))
+            return fail(systemError());
+        m_none = m_names.none;
+        return Status::success();
+    }
+    // The earlier file stays reachable under a second name until the caller
+    // confirms; the target itself is replaced in one rename.
+    m_aside = m_names.earlier;
+    if (!linkFile(m_path, m_aside)) {
+        if (!replaceFile(m_path, m_aside)) {
+            const QString why = systemError();
+            m_aside.clear();
+            return fail(why);
+        }
+        m_movedAside = true;
+    }
+    if (!m_asideClaim.take(m_aside)) {
+        const QString why = systemError();
+        putBack();
+        return fail(why);
+    }
+    return Status::success();
+}
+
+void SafeFile::putBack()
+{
+    // A file moved aside is the only copy: it is renamed back, or, failing
+    // that, left for a later sweep, never removed.
+    if (m_movedAside) {
+        (void)replaceFile(m_aside, m_path);
+        m_aside.clear();
+    }
+    dropAside();
+}
+
+Status SafeFile::replaceTarget()
+{
+    if (!replaceFile(m_temporary, m_path))
+        return Status::failure(systemError());
+    m_temporary.clear();
+    syncFolder(QFileInfo(m_path).absolutePath());
+    m_partClaim.release();
+    CrashPoint::reach("file-placed");
     return Status::success();
 }
 
@@ -260,61 +311,56 @@ Status SafeFile::place()
 {
     if (Status st = finish(); !st.ok())
         return st;
-    const QString folder = QFileInfo(m_path).absolutePath();
-    m_hadEarlier = QFileInfo::exists(m_path);
-    bool movedAside = false;
-    if (m_hadEarlier) {
-        // The earlier file stays reachable under a second name until the
-        // caller confirms; the target itself is replaced in one rename.
-        m_aside = m_temporary + QStringLiteral(".earlier");
-        QFile::remove(m_aside);
-        if (!linkFile(m_path, m_aside)) {
-            if (!replaceFile(m_path, m_aside))
-                return fail(systemError());
-            movedAside = true;
-        }
+    m_movedAside = false;
+    if (Status st = keepAside(); !st.ok())
+        return st;
+    // Before the rename, the earlier file (or the mark that there was none)
+    // is on disk: from here on a sweep undoes an unconfirmed placing.
+    syncFolder(QFileInfo(m_path).absolutePath());
+    CrashPoint::reach("file-kept-aside");
+    if (Status st = replaceTarget(); !st.ok()) {
+        putBack();
+        return fail(st.message());
     }
-    if (!replaceFile(m_temporary, m_path)) {
-        const QString why = systemError();
-        if (movedAside)
-            (void)replaceFile(m_aside, m_path);
-        else if (!m_aside.isEmpty())
-            QFile::remove(m_aside);
-        m_aside.clear();
-        return fail(why);
-    }
-    m_temporary.clear();
-    syncFolder(folder);
     m_placed = true;
     return Status::success();
 }
 
 void SafeFile::confirm()
 {
-    if (!m_aside.isEmpty())
-        QFile::remove(m_aside);
-    m_aside.clear();
+    // The caller's commit is stored; until the second name goes, a sweep
+    // would still take the placing back.
+    CrashPoint::reach("file-confirming");
+    dropAside();
     m_placed = false;
+    m_note.reset();
 }
 
 void SafeFile::restore()
 {
     if (!m_placed)
         return;
-    if (m_hadEarlier && !m_aside.isEmpty())
-        (void)replaceFile(m_aside, m_path);
-    else
+    if (m_hadEarlier && !m_aside.isEmpty()) {
+        m_movedAside = true;
+        putBack();
+    } else {
         QFile::remove(m_path);
-    m_aside.clear();
+        dropAside();
+    }
     m_placed = false;
     syncFolder(QFileInfo(m_path).absolutePath());
+    m_note.reset();
 }
 
 Status SafeFile::commit()
 {
-    if (Status st = place(); !st.ok())
+    if (Status st = finish(); !st.ok())
         return st;
-    confirm();
+    // Nothing to confirm later: the new file takes the name in one rename,
+    // and until then the earlier one is untouched.
+    if (Status st = replaceTarget(); !st.ok())
+        return fail(st.message());
+    m_note.reset();
     return Status::success();
 }
 
@@ -322,6 +368,8 @@ void SafeFile::discard()
 {
     removeTemporary();
     m_finished = false;
+    if (!m_placed)
+        m_note.reset();
 }
 
 Status SafeFile::write(const QString &path, const QByteArray &bytes)

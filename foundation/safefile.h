@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leftovers.h"
 #include "status.h"
 
 #include <QFile>
@@ -20,6 +21,14 @@
 // Until the new file is placed the earlier one is untouched; a SafeFile
 // destroyed before confirm() leaves neither a temporary file behind nor the
 // target changed. Every failure names the path and the cause.
+//
+// The files it makes beside the target carry Leftovers' names, and open()
+// first sweeps the folder. A process that ends midway therefore leaves the
+// folder for the next write there (or the next start, see
+// Leftovers::sweepUnfinished()) to bring back to how it was before: the
+// temporary file goes and, between place() and confirm(), the earlier file
+// comes back (or the new one goes, if there was none). commit() keeps no
+// earlier file: its rename is the whole change.
 class SafeFile
 {
 public:
@@ -61,18 +70,34 @@ public:
     static QString failedText(const QString &path, const QString &why);
 
 private:
-    Status fail(const QString &why);
+    // Gives the new content up; `why` is taken by value, as it may be a
+    // member that discarding drops.
+    Status fail(QString why);
     void removeTemporary();
+    // The earlier file under its second name, or the mark that there was none.
+    Status keepAside();
+    // The earlier file back after a failed placing, and the marks gone.
+    void putBack();
+    void dropAside();
+    // The finished temporary file renamed to the target.
+    Status replaceTarget();
 
     class Writer;
 
     QString m_path;
     QString m_temporary;
     QString m_aside;
+    QString m_none;
+    Leftovers::Names m_names;
+    // Held while this write's files are in use, so that no sweep takes them.
+    Leftovers::Claim m_partClaim;
+    Leftovers::Claim m_asideClaim;
+    std::unique_ptr<Leftovers::Note> m_note;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<Writer> m_writer;
     QFileDevice::Permissions m_newPermissions;
     bool m_finished = false;
     bool m_placed = false;
     bool m_hadEarlier = false;
+    bool m_movedAside = false;
 };

@@ -1,5 +1,6 @@
 #include "sqlitebackup.h"
 
+#include "crashpoint.h"
 #include "database.h"
 #include "safefile.h"
 #include "schema.h"
@@ -109,6 +110,7 @@ Status write(Database &db, const QString &path)
     const QString temporary = copy.handOverTemporary();
     if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {temporary}); !st.ok())
         return Status::failure(SafeFile::failedText(path, st.message()));
+    CrashPoint::reach("backup-copied");
     if (Status st = copy.adoptTemporary(); !st.ok())
         return st;
     if (Status st = check(temporary); !st.ok())

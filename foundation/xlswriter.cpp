@@ -1,6 +1,7 @@
 #include "xlswriter.h"
 
 #include "numberformat.h"
+#include "storedtext.h"
 
 #include "biffbuffer.h"
 #include "compoundfile.h"
@@ -196,7 +197,8 @@ void XlsWriter::addRow(const QVariantList &cells)
         default:
             break;
         }
-        const QString text = kind == Kind::Text ? v.toString() : QString();
+        // Nothing hidden in a text cell reorders what the sheet shows.
+        const QString text = kind == Kind::Text ? StoredText::visible(v.toString()) : QString();
         if (kind == Kind::Text && text.isEmpty())
             continue;
         if (c >= kMaxColumns) {

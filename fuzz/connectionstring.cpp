@@ -95,19 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expect(cs.has(QStringLiteral("password")) || cs.has(QStringLiteral("pwd")),
                "password without a password key");
 
-    // A password (without '*', which the mask itself is made of) never survives scrubbing,
-    // whether the message quotes the connection string, its redacted form or a driver's text.
+    // A password (without '*', which the mask itself is made of) never survives scrubbing
+    // as a value: the connection string or its redacted form, scrubbed and read again, hold
+    // no password but the mask, and a message quoting it after "Password=" loses it. Other
+    // words that merely contain its letters are left as they are.
     const bool checkable = !password.isEmpty() && !password.contains(u'*');
-    for (const QString &message :
-         {text, redacted, driverMessage, driverMessage + u' ' + text + u' ' + password}) {
-        const QString scrubbed = cs.scrub(message);
-        if (checkable)
-            expect(!scrubbed.contains(password), "password left in a scrubbed message", scrubbed);
+    if (checkable) {
+        for (const QString &message : {text, redacted}) {
+            const QString again = ConnectionString(cs.scrub(message)).password();
+            expect(again != password, "password left in a scrubbed connection string", again);
+        }
+        const QString quoted = QStringLiteral("Password=") + ConnectionString::quoted(password);
+        expect(!cs.scrub(driverMessage + u' ' + quoted).contains(quoted), "password left after Password=", quoted);
     }
-    const QString scrubbedRedacted = cs.scrub(redacted);
-    if (checkable)
-        expect(!scrubbedRedacted.contains(password), "password left in the redacted text", redacted);
-
 
     // A driver's message that quotes the password it was given loses it to scrubbing.
     for (const QString &secret : driverPasswords(text)) {

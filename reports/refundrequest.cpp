@@ -51,8 +51,11 @@ RefundRequest::RefundRequest(Workstation &ws, FileOpener &opener)
     // Only deposit lines are ever listed or ticked.
     (void)m_rows.setColumns(kGridColumns);
     (void)m_rows.setReadCondition(kDepositLines);
-    // The ticked lines, whole: few, found through the mark.
+    // The ticked lines, whole: few, found through the mark. What the
+    // request writes into them is named as the screen names its boxes.
     (void)m_ticked.setReadCondition(kTickedFilter);
+    m_ticked.setCaptions({{QStringLiteral("sh_name"), RefundTexts::kLetterNumber.section(u':', 0, 0).trimmed()},
+                          {QStringLiteral("t_name"), RefundTexts::kLetterDate.section(u':', 0, 0).trimmed()}});
     // Whatever these write into lines keeps the contracts' totals.
     for (RecordSet *lines : {&m_rows, &m_ticked, &m_refunds})
         ContractTotals::follow(*lines, ws.db());
@@ -438,9 +441,10 @@ RefundRequest::Outcome RefundRequest::accept(const Request &request)
         m_opener.open(madeFile);
     fillPlaceholders(request.budgetKind);
     if (!spreadsheet) {
-        // The letter shows the ticked lines as stored, with their new number and date.
-        if (Status st = openTicked(); !st.ok())
-            return fail(st);
+        // The letter shows the lines just stored with their new number and
+        // date, as this request read and wrote them: read again by their
+        // mark, they could be another workstation's that took the request
+        // over meanwhile.
         m_ticked.first();
         m_showingLetter = true;
         return Outcome::ShowLetter;

@@ -29,6 +29,9 @@ new_cluster() {
     chmod 755 "$root"
     [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$root"
     as_pg "$PGBIN/initdb" -D "$root/data" -A trust -U "$PGUSER_NAME" -E UTF8 --locale=C.UTF-8 >/dev/null
+    # One role the tests make is asked for its password (a password with
+    # ';', quotes and blanks must reach the server whole); the rest is trust.
+    as_pg sed -i '1i host all deposit_pw 127.0.0.1/32 scram-sha-256' "$root/data/pg_hba.conf"
     cat >"$root/ctl.sh" <<CTL
 #!/usr/bin/env bash
 set -euo pipefail

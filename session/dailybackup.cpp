@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "database.h"
+#include "leftovers.h"
 #include "messages.h"
 #include "persiancalendar.h"
 #include "sqlitebackup.h"
@@ -77,6 +78,8 @@ Status DailyBackup::make(const Plan &plan, bool *made)
         return Status::failure(kNotAFolder.arg(QDir::toNativeSeparators(plan.folder)));
     if (!folder.exists() && !QDir().mkpath(plan.folder))
         return Status::failure(kNoFolder.arg(QDir::toNativeSeparators(plan.folder)));
+    // A backup cut short (the program ended while writing it) leaves nothing behind for long.
+    (void)Leftovers::sweep(plan.folder);
     if (QFileInfo::exists(plan.file))
         return Status::success();
     {

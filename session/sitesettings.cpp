@@ -1,5 +1,7 @@
 #include "sitesettings.h"
 
+#include "connectionstring.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -60,7 +62,9 @@ std::optional<Site> SiteSettings::site(const QString &id, QString *why) const
     if (it == m_sites.constEnd())
         return std::nullopt;
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
-    auto fill = [&](const QString &text) -> QString {
+    // In the connection string a value standing whole goes in quotes where
+    // it needs them: a password may hold ';', quotes or blanks.
+    auto fill = [&](const QString &text, bool connection = false) -> QString {
         QString out;
         int last = 0;
         for (auto m = placeholder.globalMatch(text); m.hasNext();) {
@@ -70,14 +74,15 @@ std::optional<Site> SiteSettings::site(const QString &id, QString *why) const
             if (v.isEmpty() && why->isEmpty())
                 *why = QStringLiteral("مقدار «%1» براي محل «%2» در فايل تنظيمات «%3» تعيين نشده است")
                            .arg(name == u"password" ? QStringLiteral("password") : name, id, m_file);
-            out += text.mid(last, match.capturedStart() - last) + v;
+            const bool whole = connection && ConnectionString::isWholeValue(text, match.capturedStart(), match.capturedEnd());
+            out += text.mid(last, match.capturedStart() - last) + (whole ? ConnectionString::quoted(v) : v);
             last = match.capturedEnd();
         }
         return out + text.mid(last);
     };
     Site s = it->site;
     s.serverNameFile = fill(s.serverNameFile);
-    s.connectionPrefix = fill(s.connectionPrefix);
+    s.connectionPrefix = fill(s.connectionPrefix, true);
     s.caption = fill(s.caption);
     s.pictureFolderFile = fill(s.pictureFolderFile);
     if (!why->isEmpty())

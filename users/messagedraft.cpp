@@ -4,6 +4,7 @@
 #include "database.h"
 #include "messagepoll.h"
 #include "persiancalendar.h"
+#include "storedtext.h"
 #include "workstation.h"
 
 #include <QSqlQuery>
@@ -40,6 +41,11 @@ Status MessageDraft::setText(const QString &text)
 {
     if (text.size() > kMaxText)
         return Status::failure(kTextTooLong.arg(kMaxText));
+    // Written straight to the table, not through a record set: its own check here.
+    if (Status st = StoredText::check(MessagePoll::kTable, QStringLiteral("text"), text,
+                                      kTextLabel.section(u':', 0, 0).trimmed());
+        !st.ok())
+        return st;
     m_text = text;
     return Status::success();
 }

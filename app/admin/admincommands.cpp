@@ -20,6 +20,7 @@
 #include "restorecommand.h"
 #include "schemaupgrade.h"
 #include "sqlitebackup.h"
+#include "storedtext.h"
 #include "unknownargument.h"
 #include "commandexit.h"
 
@@ -199,13 +200,13 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
     // the copy refuses on its own while any of them is left.
     QList<SchemaUpgrade::Excess> excess;
     if (Status st = SchemaUpgrade::pastLimits(db, &excess); !st.ok()) {
-        err << "deposit-admin: " << st.message() << Qt::endl;
+        err << "deposit-admin: " << StoredText::escapedMessage(st.message()) << Qt::endl;
         return 0;
     }
     if (!excess.isEmpty()) {
         err << "deposit-admin: " << SchemaUpgrade::pastLimitsHeading(excess.size()) << '\n';
         for (const SchemaUpgrade::Excess &e : std::as_const(excess))
-            err << "  " << e.describe() << '\n';
+            err << "  " << StoredText::escapedMessage(e.describe()) << '\n';
         err.flush();
     }
     return 0;

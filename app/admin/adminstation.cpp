@@ -1,23 +1,25 @@
 #include "adminstation.h"
 
 #include "startup.h"
+#include "storedtext.h"
 
 #include <QDir>
 
 
+// The messages may quote stored values: nothing in them reaches the terminal as a control.
 void StreamMessages::inform(const QString &text)
 {
-    m_err << "deposit-admin: " << text << Qt::endl;
+    m_err << "deposit-admin: " << StoredText::escapedMessage(text) << Qt::endl;
 }
 
 void StreamMessages::error(const QString &text)
 {
-    m_err << "deposit-admin: " << text << Qt::endl;
+    m_err << "deposit-admin: " << StoredText::escapedMessage(text) << Qt::endl;
 }
 
 bool StreamMessages::askYesNo(const QString &text)
 {
-    m_err << "deposit-admin: " << text << " (answered no)" << Qt::endl;
+    m_err << "deposit-admin: " << StoredText::escapedMessage(text) << " (answered no)" << Qt::endl;
     return false;
 }
 

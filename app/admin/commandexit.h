@@ -1,15 +1,18 @@
 #pragma once
 
+#include "storedtext.h"
+
 #include <QString>
 #include <QTextStream>
 
 // How a command of the tool ends when it did not work, in one wording for all.
 namespace CommandExit {
 
-// The work failed: the message, exit code 1.
+// The work failed: the message (which may quote stored values, escaped as
+// StoredText::escapedMessage does), exit code 1.
 inline int failed(QTextStream &err, const QString &message)
 {
-    err << "deposit-admin: " << message << Qt::endl;
+    err << "deposit-admin: " << StoredText::escapedMessage(message) << Qt::endl;
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "databasecopy.h"
 #include "schemaupgrade.h"
+#include "storedtext.h"
 #include "unknownargument.h"
 #include "commandexit.h"
 
@@ -27,7 +28,9 @@ const QString kUsage = QStringLiteral(
     "  with its keys into the target, in one transaction, and compares every table afterwards;\n"
     "  a target that holds rows is refused unless --replace, which removes them first; a source\n"
     "  holding a value past its column's limit (an amount of more than 18 digits) is refused,\n"
-    "  each such value named, before anything is written.\n"
+    "  each such value named, before anything is written; a value not of its column's kind (a time\n"
+    "  that names no real day) stops the copy, named by table, row and column. Times go across as\n"
+    "  the wall-clock time they hold, whatever the local zone's clock changes.\n"
     "  DEPOSIT_COPY_FROM and DEPOSIT_COPY_TO stand for --from and --to when they are not given.\n");
 
 // Progress on one line of a terminal; nothing when the output goes elsewhere.
@@ -107,7 +110,7 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     if (!excess.isEmpty()) {
         err << "deposit-admin: " << SchemaUpgrade::pastLimitsHeading(excess.size()) << '\n';
         for (const SchemaUpgrade::Excess &e : std::as_const(excess))
-            err << "  " << e.describe() << '\n';
+            err << "  " << StoredText::escapedMessage(e.describe()) << '\n';
         return CommandExit::failed(err, target.describe() + QStringLiteral(" is unchanged"));
     }
 

@@ -4,6 +4,7 @@
 #include "history.h"
 #include "unknownargument.h"
 #include "commandexit.h"
+#include "storedtext.h"
 
 #include <QHash>
 
@@ -13,14 +14,11 @@ const QString kUsage = QStringLiteral(
     "usage: deposit-admin history [--contract G] [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--table T] [--user U] "
     "--connection \"<connection string>\"\n");
 
+// A value as one cell of a tab-separated line, nothing in it a control
+// to the terminal (ESC is "\x1b", a tab "\t", a backslash "\\").
 QString cell(const QVariant &value)
 {
-    QString text = value.toString();
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    return text;
+    return StoredText::escaped(value.toString());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "admincommands.h"
+#include "leftovers.h"
 #include "localzone.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("deposit-admin"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Files that a write cut short by the end of the tool (or of the program) left: undone, and said once.
+    if (const QString undone = Leftovers::notice(Leftovers::sweepUnfinished()); !undone.isEmpty())
+        err << undone << Qt::endl;
     const int code = runAdminCommand(app.arguments().mid(1), out, err);
     out.flush();
     err.flush();

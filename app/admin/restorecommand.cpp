@@ -9,6 +9,7 @@
 #include "postgresdump.h"
 #include "safefile.h"
 #include "sqlitebackup.h"
+#include "storedtext.h"
 #include "unknownargument.h"
 
 #include <QDir>
@@ -61,7 +62,8 @@ Status openSessions(Database &db, const QDateTime &now, QStringList *open)
                        const QDateTime at = q.value(2).toDateTime();
                        if (at.isValid() && at >= since)
                            *open << QStringLiteral("%1 on %2 since %3")
-                                        .arg(q.value(0).toString(), q.value(1).toString(),
+                                        .arg(StoredText::escaped(q.value(0).toString()),
+                                             StoredText::escaped(q.value(1).toString()),
                                              at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
                    });
 }

@@ -2,7 +2,9 @@
 
 #include "backupbox.h"
 #include "dailybackup.h"
+#include "leftovers.h"
 #include "loginscreen.h"
+#include "messages.h"
 #include "screenfont.h"
 #include "sitesettings.h"
 #include "startupwindow.h"
@@ -36,6 +38,9 @@ void Program::configure(QApplication &app)
 
 Program::Program(const QString &programFolder, const QDir &workingFolder, Services services)
 {
+    // Files that a write cut short by the end of the program (or of the tool) left: undone, and said once.
+    if (const QString undone = Leftovers::notice(Leftovers::sweepUnfinished()); !undone.isEmpty())
+        services.messages.inform(undone);
     SiteSettings settings;
     const Status loaded = SiteSettings::load(QDir(programFolder).filePath(SiteSettings::kFileName), &settings);
     WorkstationSetup setup{services.clock, services.messages, std::move(settings), workingFolder};

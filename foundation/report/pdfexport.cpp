@@ -1,5 +1,6 @@
 #include "pdfexport.h"
 
+#include "crashpoint.h"
 #include "pagepainter.h"
 #include "reportfonts.h"
 #include "reportpages.h"
@@ -37,6 +38,7 @@ Status PdfExport::write(const ReportPages &pages, const ReportFonts &fonts, QIOD
         if (i > 0)
             writer.newPage();
         pagePainter.paint(pages.page(i));
+        CrashPoint::reach("pdf-page");
         if (progress && !progress(i + 1, count)) {
             painter.end();
             return Status::cancelled();

@@ -3,6 +3,7 @@
 #include "amount.h"
 #include "recordset.h"
 #include "reporttemplate.h"
+#include "storedtext.h"
 #include "textfit.h"
 
 #include <QBitArray>
@@ -381,8 +382,9 @@ QString ReportLayout::Pages::textOf(const ReportElement &e, const Place &at)
 {
     if (!e.name.isEmpty()) {
         if (const Placeholder *p = m_t.placeholder(e.name)) {
+            // A screen's literal carries stored values (a contract, an account number).
             if (p->kind() == Placeholder::Kind::Literal)
-                return p->content();
+                return StoredText::visible(p->content());
             return display(organisationValue(p->content()), e.grouped);
         }
     }
@@ -447,7 +449,8 @@ QString ReportLayout::Pages::display(const QVariant &value, bool grouped) const
     }
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString();
+        // A stored text: nothing hidden in it reorders what is printed.
+        return StoredText::visible(value.toString());
     case QMetaType::Int:
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());

@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "recordset.h"
+#include "storedtext.h"
 
 #include <QDateTime>
 
@@ -70,7 +71,8 @@ QVariant RecordSetModel::displayText(const QVariant &value, Display display) con
     }
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    return value.toString();
+    // Nothing hidden in a stored text reorders what the grid shows.
+    return StoredText::visible(value.toString());
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "refundrequest.h"
 #include "refundtexts.h"
+#include "storedtext.h"
 
 namespace {
 const char *fieldOf(int column)
@@ -51,7 +52,7 @@ QVariant RefundGridModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::DisplayRole)
-        return value.isNull() ? QString() : value.toString();
+        return value.isNull() ? QString() : StoredText::visible(value.toString());
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == Depositor ? Qt::AlignLeading : Qt::AlignHCenter) | Qt::AlignVCenter);
     return {};

@@ -7,9 +7,12 @@
 #include "schemaupgrade.h"
 #include "tablesummary.h"
 #include "testdatabase.h"
+#include "zonefortest.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <array>
 
 namespace {
 
@@ -57,6 +60,27 @@ private:
                    .ok();
     }
 
+    // SQLite, the engine `between`, SQLite again, all empty; the last is
+    // null (*why says why) unless all three were made.
+    static std::array<std::unique_ptr<TestDatabase>, 3> roundTripDatabases(const QString &between, QString *why)
+    {
+        std::array<std::unique_ptr<TestDatabase>, 3> dbs{TestDatabase::create(QStringLiteral("sqlite"), why),
+                                                         TestDatabase::create(between, why),
+                                                         TestDatabase::create(QStringLiteral("sqlite"), why)};
+        if (!dbs[0] || !dbs[1])
+            dbs[2].reset();
+        return dbs;
+    }
+
+    // The smallest key of a table; 0 when it has no rows.
+    static qint64 firstKey(Database &db, const QString &table)
+    {
+        qint64 id = 0;
+        (void)db.exec(QStringLiteral("SELECT MIN(\"ID\") FROM %1").arg(db.dialect().quote(table)), {},
+                      [&](const QSqlQuery &q) { id = q.value(0).toLongLong(); });
+        return id;
+    }
+
 private Q_SLOTS:
     void roundTrip_data()
     {
@@ -71,10 +95,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, between);
         QString why;
-        auto first = TestDatabase::create(QStringLiteral("sqlite"), &why);
-        auto middle = TestDatabase::create(between, &why);
-        auto last = TestDatabase::create(QStringLiteral("sqlite"), &why);
-        QVERIFY2(first && middle && last, qPrintable(why));
+        auto [first, middle, last] = roundTripDatabases(between, &why);
+        QVERIFY2(last, qPrintable(why));
         QVERIFY(fill(first->db()));
 
         QString output;
@@ -190,11 +212,7 @@ private Q_SLOTS:
         QVERIFY2(source && target, qPrintable(why));
         QVERIFY(fill(source->db()));
         // The value among the demo office's rows, not the last of its table.
-        qint64 id = 0;
-        QVERIFY(source->db()
-                    .exec(QStringLiteral("SELECT MIN(\"ID\") FROM %1").arg(table), {},
-                          [&](const QSqlQuery &q) { id = q.value(0).toLongLong(); })
-                    .ok());
+        const qint64 id = firstKey(source->db(), table);
         QVERIFY(id > 0);
         const QString update = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE \"ID\" = ?");
         QVERIFY(source->db().exec(update.arg(table, field, value), {id}).ok());
@@ -215,6 +233,80 @@ private Q_SLOTS:
         QVERIFY(source->db().exec(update.arg(table, field, QStringLiteral("1")), {id}).ok());
         QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 0);
         QCOMPARE(tableSummary(target->db()), tableSummary(source->db()));
+    }
+
+    // Tehran put its clocks forward at midnight of 2022-03-22: that night
+    // had no local time from 00:00 to 01:00. A time stored in that hour (on
+    // a workstation in another zone, or before the rule was known) is
+    // copied as it was stored, to the other engine and back.
+    void timeInTheClockChangeGap_data() { roundTrip_data(); }
+
+    void timeInTheClockChangeGap()
+    {
+        QFETCH(QString, between);
+        const ZoneForTest tehran("Asia/Tehran");
+        QString why;
+        auto [first, middle, last] = roundTripDatabases(between, &why);
+        QVERIFY2(last, qPrintable(why));
+        QVERIFY(first->db()
+                    .exec(QStringLiteral("INSERT INTO \"Message\" (\"text\", \"time\") VALUES "
+                                         "('in the gap', '2022-03-22T00:30:15.250'), ('after it', '2022-03-22T01:00:00.000')"))
+                    .ok());
+        QString output;
+        QCOMPARE(copy(first->connection().text(), middle->connection().text(), &output), 0);
+        QCOMPARE(copy(middle->connection().text(), last->connection().text(), &output), 0);
+        QVERIFY2(output.contains(QStringLiteral("every table checked")), qPrintable(output));
+
+        const auto stored = [](Database &db) {
+            const bool pg = db.dialect().kind() == Dialect::Kind::PostgreSql;
+            const QString time = pg ? QStringLiteral("to_char(\"time\", 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')")
+                                    : QStringLiteral("\"time\"");
+            QStringList rows;
+            (void)db.exec(QStringLiteral("SELECT \"text\", %1 FROM \"Message\" ORDER BY \"ID\"").arg(time), {},
+                          [&](const QSqlQuery &q) { rows << q.value(0).toString() + u' ' + q.value(1).toString(); });
+            return rows;
+        };
+        const QStringList expected{QStringLiteral("in the gap 2022-03-22T00:30:15.250"),
+                                   QStringLiteral("after it 2022-03-22T01:00:00.000")};
+        QCOMPARE(stored(middle->db()), expected);
+        QCOMPARE(stored(last->db()), expected);
+    }
+
+    // A value the copy cannot take as its column's kind stops it, named by
+    // table, row, column and value; the target is left as it was.
+    void valueOfTheWrongKindIsNamed_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("value");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("a word for a time, to %s", qPrintable(engine)) << engine << "yesterday";
+            QTest::addRow("a day no month has, to %s", qPrintable(engine)) << engine << "2022-02-30T10:00:00.000";
+        }
+    }
+
+    void valueOfTheWrongKindIsNamed()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, value);
+        QString why;
+        auto source = TestDatabase::create(QStringLiteral("sqlite"), &why);
+        auto target = TestDatabase::create(engine, &why);
+        QVERIFY2(source && target, qPrintable(why));
+        QVERIFY(fill(source->db()));
+        const qint64 id = firstKey(source->db(), QStringLiteral("Message"));
+        QVERIFY(id > 0);
+        QVERIFY(source->db().exec(QStringLiteral("UPDATE \"Message\" SET \"time\" = ? WHERE \"ID\" = ?"), {value, id}).ok());
+        const QStringList before = tableSummary(target->db());
+
+        QString output;
+        QCOMPARE(copy(source->connection().text(), target->connection().text(), &output), 1);
+        const QStringList naming = output.split(u'\n').filter(QStringLiteral("wrong kind"));
+        QCOMPARE(naming.size(), 1);
+        for (const QString &part : {QStringLiteral("Message"), QStringLiteral("ID %1,").arg(id), QStringLiteral("«time»"),
+                                    QStringLiteral("«%1»").arg(value)})
+            QVERIFY2(naming.first().contains(part), qPrintable(naming.first() + QStringLiteral(" lacks ") + part));
+        QVERIFY2(output.contains(QStringLiteral("is unchanged")), qPrintable(output));
+        QCOMPARE(tableSummary(target->db()), before);
     }
 
     void usage_data()

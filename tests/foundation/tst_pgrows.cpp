@@ -86,6 +86,10 @@ private Q_SLOTS:
         QVERIFY(db.exec(QStringLiteral("INSERT INTO riz_seporde (gharardad, sep_est, mablagh_sep, tarikh) "
                                        "VALUES ('12', 1, 500, '1402/01/05'), ('13', 2, NULL, '1402/01/06')"))
                     .ok());
+        // A column a table made by hand holds in another type than the
+        // program's: read from its value as the driver gives it.
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE noe_seporde ALTER COLUMN cod TYPE double precision")).ok());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO noe_seporde (cod, onvan) VALUES (5, 'a'), (NULL, 'b'), (7.0, NULL)")).ok());
         struct Read
         {
             QString table, condition;
@@ -95,6 +99,7 @@ private Q_SLOTS:
             {QStringLiteral("seporde"), {}, {}},
             {QStringLiteral("seporde"), QStringLiteral("gharardad <> 'x?y'"), {}},
             {QStringLiteral("masolin"), {}, {}},
+            {QStringLiteral("noe_seporde"), {}, {}},
             {QStringLiteral("riz_seporde"), QStringLiteral("sep_est = 1"),
              {QStringLiteral("gharardad"), QStringLiteral("mablagh_sep"), QStringLiteral("tarikh")}},
         };

@@ -595,7 +595,14 @@ private Q_SLOTS:
     {
         logIn(kAli);
         const int id = addLine({{"gharardad", "100"}});
-        QVERIFY(edit(QStringLiteral("riz_seporde"), id, QStringLiteral("tozihat"), QStringLiteral("a\tb\nc")));
+        // A one-line field takes no tab or line end any more: the change is
+        // one stored before that, its history row written as a save writes it.
+        const Auditor *auditor = ws().db().auditor();
+        QVERIFY(auditor);
+        QVERIFY(auditor
+                    ->record(ws().db(), QStringLiteral("riz_seporde"), id, Auditor::Action::Update, QStringLiteral("100"),
+                             {{QStringLiteral("tozihat"), QString(), QStringLiteral("a\tb\nc")}})
+                    .ok());
         QString outText;
         QString errText;
         QTextStream out(&outText);

@@ -1,6 +1,7 @@
 #include "newmessagebox.h"
 
 #include "shell.h"
+#include "storedtext.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -68,7 +69,7 @@ void NewMessageBox::showMessage(const MessagePoll::Message &message)
     m_sender->setText(message.sender);
     m_date->setText(message.date);
     m_time->setText(message.time.isValid() ? Shell::longTime(message.time.time()) : QString());
-    m_text->setText(message.text);
+    m_text->setText(StoredText::visible(message.text)); // as stored, nothing hidden in it
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // Over a screen that holds the keyboard and the mouse (a modal one, as

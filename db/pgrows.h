@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pgconnection.h"
+#include "pgdriver.h"
 
 #include <QByteArray>
 #include <QSqlError>
@@ -14,7 +15,7 @@
 // connection, in libpq's text form: no variant is made for a value, and a
 // text is shared through the record set's pools straight from its bytes.
 // Only for the program's own SELECT texts with '?' marks (none inside
-// quoted text or names) and values of the kinds sendable() accepts.
+// quoted text or names); values are sent as the driver sends them.
 // Database::readStraight() runs it with the driver's time limit, waiting
 // and handling of a lost connection.
 class PgRows
@@ -24,10 +25,11 @@ public:
     enum class Kind { Text, Integer, Numeric, Timestamp, Bytes, Other };
 
     // Whether a statement can go this way: the connection open and no call
-    // of it waiting, and every value of a kind sent as text here (null,
-    // integers, text).
+    // of it waiting.
     static bool usable(const PgConnection &conn);
-    static bool sendable(const QVariantList &binds);
+    // Whether a statement with these values can be prepared once by its
+    // text: none of them asks for a parameter type of its own.
+    static bool preparable(const QVariantList &binds);
     // Off, Database::readStraight() runs nothing and every record set reads
     // through the driver (tests and benchmarks compare the two).
     static void setEnabled(bool on);
@@ -57,6 +59,9 @@ public:
     std::string_view text(int row, int column) const;
     // A bytea value's bytes.
     QByteArray bytes(int row, int column) const;
+    // Any value as the driver would give it (for a column of a kind not
+    // read from its text above).
+    QVariant value(int row, int column) const;
 
     // The text with its '?' marks numbered $1, $2, ... as libpq wants them;
     // empty when the marks are not `count`.
@@ -69,8 +74,7 @@ private:
     QByteArray m_sql;
     QByteArray m_name;
     bool m_prepare;
-    std::vector<QByteArray> m_values;
-    std::vector<char> m_null;
+    std::vector<PgDriver::Param> m_params;
     PGresult *m_result = nullptr;
     int m_rows = 0;
     int m_columns = 0;

@@ -2,6 +2,7 @@
 
 #include "pgdriver.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -35,25 +36,11 @@ bool PgRows::usable(const PgConnection &conn)
     return conn.isOpen() && !conn.isWaiting();
 }
 
-bool PgRows::sendable(const QVariantList &binds)
+bool PgRows::preparable(const QVariantList &binds)
 {
-    for (const QVariant &v : binds) {
-        if (v.isNull())
-            continue;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::QString: break;
-        default: return false;
-        }
-    }
-    return true;
+    // A value that asks for a parameter type of its own (bytes, a
+    // date-time) would tie the prepared statement to that type.
+    return std::all_of(binds.begin(), binds.end(), [](const QVariant &v) { return PgDriver::param(v).type == 0; });
 }
 
 void PgRows::setEnabled(bool on)
@@ -79,16 +66,10 @@ PgRows::PgRows(PgConnection &conn, const QString &sql, const QVariantList &binds
     // A statement prepared before needs only its name and values.
     if (m_name.isEmpty() || m_prepare)
         m_sql = numbered(sql, int(binds.size()));
-    m_values.reserve(size_t(binds.size()));
-    m_null.reserve(size_t(binds.size()));
-    for (const QVariant &v : binds) {
-        // A null text stands for NULL, as the driver takes it.
-        const bool null = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-        m_null.push_back(null ? 1 : 0);
-        m_values.push_back(null ? QByteArray()
-                           : v.typeId() == QMetaType::QString ? v.toString().toUtf8()
-                                                              : v.toString().toLatin1());
-    }
+    m_params.reserve(size_t(binds.size()));
+    // Each value as the driver sends it (a null text stands for NULL).
+    for (const QVariant &v : binds)
+        m_params.push_back(PgDriver::param(v));
 }
 
 PgRows::~PgRows()
@@ -105,17 +86,28 @@ bool PgRows::run()
                             QSqlError::StatementError);
         return false;
     }
-    std::vector<const char *> values(m_values.size());
-    for (size_t i = 0; i < m_values.size(); ++i)
-        values[i] = m_null[i] ? nullptr : m_values[i].constData();
+    const size_t count = m_params.size();
+    std::vector<const char *> values(count, nullptr);
+    std::vector<int> lengths(count, 0);
+    std::vector<int> formats(count, 0);
+    std::vector<Oid> types(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const PgDriver::Param &p = m_params[i];
+        if (p.null)
+            continue;
+        values[i] = p.text.constData();
+        lengths[i] = int(p.text.size());
+        formats[i] = p.binary ? 1 : 0;
+        types[i] = p.type;
+    }
     const int n = int(values.size());
     if (m_name.isEmpty()) {
         m_result = m_conn.run([&](PGconn *c) {
-            return PQsendQueryParams(c, m_sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+            return PQsendQueryParams(c, m_sql.constData(), n, types.data(), values.data(), lengths.data(), formats.data(), 0);
         });
     } else {
         if (m_prepare) {
-            m_result = m_conn.run([&](PGconn *c) { return PQsendPrepare(c, m_name.constData(), m_sql.constData(), n, nullptr); });
+            m_result = m_conn.run([&](PGconn *c) { return PQsendPrepare(c, m_name.constData(), m_sql.constData(), n, types.data()); });
             if (m_result && PQresultStatus(m_result) == PGRES_COMMAND_OK) {
                 PQclear(m_result);
                 m_result = nullptr;
@@ -126,7 +118,7 @@ bool PgRows::run()
         }
         if (!m_result)
             m_result = m_conn.run([&](PGconn *c) {
-                return PQsendQueryPrepared(c, m_name.constData(), n, values.data(), nullptr, nullptr, 0);
+                return PQsendQueryPrepared(c, m_name.constData(), n, values.data(), lengths.data(), formats.data(), 0);
             });
     }
     if (!m_result) {
@@ -175,4 +167,9 @@ void PgRows::forget(PgConnection &conn, const QByteArray &name)
     statement += name;
     if (PGresult *result = conn.run([&statement](PGconn *c) { return PQsendQuery(c, statement.constData()); }))
         PQclear(result);
+}
+
+QVariant PgRows::value(int row, int column) const
+{
+    return PgDriver::value(m_result, row, column);
 }
