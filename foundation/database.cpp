@@ -1,15 +1,20 @@
 #include "database.h"
+
 #include "pgrows.h"
 #include "sqlitecheckpoints.h"
 #include "pgdriver.h"
 #include "sqlitedriver.h"
 
 #include <QSqlError>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
 
-Database::Database(ConnectionString connection) : m_connection(std::move(connection)) {}
+Database::Database(ConnectionString connection)
+    : m_connection(std::move(connection)), m_holderToken(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
 
 Database::~Database()
 {

@@ -62,6 +62,10 @@ public:
     bool isLost() const { return m_lost; }
 
     const ConnectionString &connection() const { return m_connection; }
+    // This connection among the workstations of one database, the same from
+    // open to close and across reconnecting (what a workstation holds in
+    // the database is held under it).
+    const QString &holderToken() const { return m_holderToken; }
     const Dialect &dialect() const { return *m_dialect; }
     // The connection of an open PostgreSQL database (nullptr for other
     // engines), for what runs straight on libpq: PgRows, PgCopyIn.
@@ -178,6 +182,7 @@ private:
     void dropPrepared();
 
     ConnectionString m_connection;
+    QString m_holderToken;
     std::unique_ptr<Dialect> m_dialect;
     QString m_name;
     QSqlDatabase m_handle;

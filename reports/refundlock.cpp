@@ -5,14 +5,15 @@
 #include "refundtexts.h"
 
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 const QString kTable = QStringLiteral("refund_lock");
 const QString kName = QStringLiteral("refund");
 } // namespace
 
-RefundLock::RefundLock(Database &db) : m_db(db), m_token(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+// Held per workstation: a second request on the same connection (the screen
+// opened again) is the same holder.
+RefundLock::RefundLock(Database &db) : m_db(db), m_token(db.holderToken()) {}
 
 RefundLock::~RefundLock()
 {
