@@ -3,6 +3,7 @@
 #include "recordset.h"
 #include "refundsheet.h"
 #include "reportpages.h"
+#include "sitesettings.h"
 
 DepositPrintout::DepositPrintout(ReportBook &book, Database &db)
     : m_book(book), m_db(db), m_reports(book, db), m_organisation(db, QStringLiteral("masolin"))
@@ -64,4 +65,13 @@ Status DepositPrintout::refundSheet(int lineId, const std::optional<QString> &ac
         return Status::success();
     *printed = true;
     return m_reports.refundSheet(sheet, signers, fieldsOf(m_organisation), out);
+}
+
+RefundSigners DepositPrintout::signersFor(const SiteSettings &settings, const QString &siteCaption)
+{
+    RefundSigners signers;
+    for (int n = 1; n <= 4; ++n)
+        signers.officials << settings.value(SiteSettings::refundSheetOfficialKey(n));
+    signers.siteCaption = siteCaption;
+    return signers;
 }

@@ -8,6 +8,7 @@
 
 class Database;
 class ReportBook;
+class SiteSettings;
 struct ReportPages;
 
 // The printed outputs of the deposit screens made straight from a
@@ -26,6 +27,10 @@ public:
     // false for a line without a date, which prints nothing.
     Status refundSheet(int lineId, const std::optional<QString> &account, const std::optional<QString> &bank,
                        const RefundSigners &signers, ReportPages *out, bool *printed);
+
+    // Who signs a site's refund sheets: the officials of the settings and
+    // the site's caption after "ذیحساب". The desktop and the tool print the same.
+    static RefundSigners signersFor(const SiteSettings &settings, const QString &siteCaption);
 
 private:
     Status openOrganisation();

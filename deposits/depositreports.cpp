@@ -46,7 +46,6 @@ Status DepositReports::refundSheet(const RefundSheetData &sheet, const RefundSig
     QList<std::pair<QString, QString>> fills = {
         {kHeading, LinesTexts::kSheetHeading + l.budgetKind},
         {QStringLiteral("company"), l.company},
-        {QStringLiteral("contract"), l.contract + LinesTexts::kSheetContractGap + l.contractDate},
         {QStringLiteral("account"), l.account},
         {QStringLiteral("bank"), l.bank},
         {QStringLiteral("siteCaption"), signers.siteCaption},
@@ -66,6 +65,12 @@ Status DepositReports::refundSheet(const RefundSheetData &sheet, const RefundSig
         if (Status st = m_book.setPlaceholder(LinesTexts::kSheetTemplate, name, Placeholder::literal(text)); !st.ok())
             return st;
     }
+    // A contract number in Latin letters keeps its place before the date.
+    if (Status st = m_book.setPlaceholder(LinesTexts::kSheetTemplate, QStringLiteral("contract"),
+                                          Placeholder::isolatedParts({l.contract, l.contractDate},
+                                                                     LinesTexts::kSheetContractGap));
+        !st.ok())
+        return st;
     // The sheet has no data rows: everything it prints is filled in above.
     const RecordSet none(m_db, QStringLiteral("riz_seporde"));
     return m_book.layout(LinesTexts::kSheetTemplate, none, organisation, out);

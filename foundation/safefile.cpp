@@ -19,9 +19,26 @@
 
 namespace {
 
-QString systemError()
+// The system's reason for error number `err`; a full disk named in Persian as well.
+QString systemError(int err = errno)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const QString text = QString::fromLocal8Bit(std::strerror(err));
+    if (err == ENOSPC)
+        return QStringLiteral("جاي خالي روي ديسك نمانده است (%1)").arg(text);
+    return text;
+}
+
+// Why a call on `file` failed: Qt's text, unless it has none to give (a
+// write the disk took only part of, as a full one does, leaves it
+// "Unknown error"); then the system's, from `err` taken right after the call.
+QString reasonOf(const QFileDevice &file, int err)
+{
+    if (err == ENOSPC)
+        return systemError(err);
+    const QString said = file.errorString();
+    const bool nothingSaid = said.isEmpty() || said == QLatin1String("Unknown error")
+        || said == QIODevice::tr("Unknown error");
+    return (nothingSaid || file.error() == QFileDevice::NoError) && err != 0 ? systemError(err) : said;
 }
 
 #ifdef Q_OS_WIN
@@ -97,9 +114,7 @@ protected:
         while (done < size) {
             const qint64 n = m_file.write(data + done, size - done);
             if (n <= 0) {
-                m_failure = m_file.errorString();
-                if (m_file.error() == QFileDevice::NoError || m_failure.isEmpty())
-                    m_failure = systemError();
+                m_failure = reasonOf(m_file, errno);
                 return -1;
             }
             done += n;
@@ -208,9 +223,9 @@ Status SafeFile::finish()
     if (!m_writer->failure().isEmpty())
         return fail(m_writer->failure());
     if (m_file->error() != QFileDevice::NoError)
-        return fail(m_file->errorString());
+        return fail(reasonOf(*m_file, 0));
     if (!m_file->flush())
-        return fail(m_file->errorString());
+        return fail(reasonOf(*m_file, errno));
     const QFileInfo target(m_path);
     const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(m_path) : m_newPermissions;
     if (!m_file->setPermissions(permissions))
@@ -220,7 +235,7 @@ Status SafeFile::finish()
     m_writer.reset();
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
-        return fail(m_file->errorString());
+        return fail(reasonOf(*m_file, errno));
     m_file.reset();
     m_finished = true;
     CrashPoint::reach("file-finished");

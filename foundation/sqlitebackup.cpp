@@ -43,9 +43,10 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?immutable=1"));
-        if (!db.open())
-            m_status = Status::failure(QStringLiteral("فايل «%1» باز نشد: %2")
-                                           .arg(nativePath(path), db.lastError().text()));
+        if (!db.open()) {
+            m_reason = db.lastError().text();
+            m_status = Status::failure(QStringLiteral("فايل «%1» باز نشد: %2").arg(nativePath(path), m_reason));
+        }
         m_path = path;
     }
 
@@ -63,6 +64,8 @@ public:
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     const Status &status() const { return m_status; }
+    // The engine's own words for the last failure, without the file's name.
+    const QString &reason() const { return m_reason; }
 
     // Runs `sql` and hands over the first column of every row.
     Status rows(const QString &sql, QStringList *values) const
@@ -70,9 +73,11 @@ public:
         values->clear();
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         q.setForwardOnly(true);
-        if (!q.exec(sql))
+        if (!q.exec(sql)) {
+            m_reason = q.lastError().text();
             return Status::failure(QStringLiteral("فايل «%1» پايگاه داده خواندني نيست: %2")
-                                       .arg(nativePath(m_path), q.lastError().text()));
+                                       .arg(nativePath(m_path), m_reason));
+        }
         while (q.next())
             *values << q.value(0).toString();
         return Status::success();
@@ -82,7 +87,27 @@ private:
     QString m_name;
     QString m_path;
     Status m_status;
+    mutable QString m_reason;
 };
+
+// What SQLite's own check finds wrong in an open file: nothing when it is sound.
+Status integrity(const ReadOnlyFile &file, QStringList *problems)
+{
+    problems->clear();
+    if (!file.status().ok())
+        return file.status();
+    QStringList result;
+    if (Status st = file.rows(QStringLiteral("PRAGMA integrity_check"), &result); !st.ok())
+        return st;
+    if (result != QStringList{QStringLiteral("ok")})
+        *problems = result.mid(0, 3);
+    return Status::success();
+}
+
+QString damaged(const QString &what, const QStringList &problems)
+{
+    return QStringLiteral("%1 آسيب ديده است: %2").arg(what, problems.join(QStringLiteral("؛ ")));
+}
 
 } // namespace
 
@@ -108,13 +133,24 @@ Status write(Database &db, const QString &path)
     // VACUUM INTO needs a file that does not exist or is empty: the empty
     // temporary file SafeFile made.
     const QString temporary = copy.handOverTemporary();
+    // What goes wrong in the copying or in the copy is the database's (a
+    // damaged one copies its damage): told of the database, never of the
+    // temporary file, which the user never sees.
+    const QString database = QStringLiteral("پايگاه داده «%1»").arg(db.describe());
     if (Status st = db.exec(QStringLiteral("VACUUM INTO ?"), {temporary}); !st.ok())
-        return Status::failure(SafeFile::failedText(path, st.message()));
+        return Status::failure(SafeFile::failedText(path, database + QStringLiteral(": ") + st.message()));
     CrashPoint::reach("backup-copied");
     if (Status st = copy.adoptTemporary(); !st.ok())
         return st;
-    if (Status st = check(temporary); !st.ok())
-        return Status::failure(SafeFile::failedText(path, st.message()));
+    {
+        const ReadOnlyFile written(temporary);
+        QStringList problems;
+        if (Status st = integrity(written, &problems); !st.ok())
+            return Status::failure(SafeFile::failedText(
+                path, database + QStringLiteral(": ") + (written.reason().isEmpty() ? st.message() : written.reason())));
+        if (!problems.isEmpty())
+            return Status::failure(SafeFile::failedText(path, damaged(database, problems)));
+    }
     if (QFileInfo::exists(path)) // made by someone else meanwhile
         return Status::failure(exists);
     return copy.commit();
@@ -123,14 +159,11 @@ Status write(Database &db, const QString &path)
 Status check(const QString &path)
 {
     const ReadOnlyFile file(path);
-    if (!file.status().ok())
-        return file.status();
-    QStringList result;
-    if (Status st = file.rows(QStringLiteral("PRAGMA integrity_check"), &result); !st.ok())
+    QStringList problems;
+    if (Status st = integrity(file, &problems); !st.ok())
         return st;
-    if (result != QStringList{QStringLiteral("ok")})
-        return Status::failure(QStringLiteral("فايل «%1» آسيب ديده است: %2")
-                                   .arg(nativePath(path), result.mid(0, 3).join(QStringLiteral("؛ "))));
+    if (!problems.isEmpty())
+        return Status::failure(damaged(QStringLiteral("فايل «%1»").arg(nativePath(path)), problems));
     return Status::success();
 }
 

@@ -97,6 +97,14 @@ Status CodeList::beginEdit()
 {
     if (Status st = browsing(); !st.ok())
         return st;
+    bool gone = false;
+    if (Status st = isGone(&gone); !st.ok())
+        return st;
+    if (gone) {
+        if (Status st = rereadKeepingPlace(); !st.ok())
+            return st;
+        return Status::failure(kGone);
+    }
     if (Status st = m_rows->edit(); !st.ok())
         return st;
     m_mode = Mode::Edit;
@@ -219,8 +227,50 @@ CodeList::SaveResult CodeList::failure(const Status &status)
     if (isOpen() && m_rows->changedElsewhere()) {
         m_mode = Mode::Browse;
         r.reshow = true;
+        return r;
+    }
+    // The row being edited was deleted by another workstation meanwhile:
+    // the edit goes, and so does the row, with the list read again.
+    bool gone = false;
+    if (isOpen() && m_mode == Mode::Edit && isGone(&gone).ok() && gone) {
+        m_rows->cancel();
+        m_mode = Mode::Browse;
+        if (Status st = rereadKeepingPlace(); !st.ok())
+            r.error = st.message();
+        else
+            r.error = kGone;
+        r.reshow = true;
+        r.reread = true;
     }
     return r;
+}
+
+Status CodeList::isGone(bool *gone) const
+{
+    *gone = false;
+    if (!isOpen() || !m_rows->hasCurrent())
+        return Status::success();
+    const QVariant id = m_rows->value(Schema::kKey);
+    if (id.isNull())
+        return Status::success(); // a new row, not stored yet
+    Database &db = m_ws.db();
+    const Dialect &d = db.dialect();
+    qint64 found = 0;
+    const Status st = db.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                  .arg(d.quote(m_rows->tableName()), d.quote(Schema::kKey)),
+                              {id}, [&](const QSqlQuery &q) { found = q.value(0).toLongLong(); });
+    *gone = st.ok() && found == 0;
+    return st;
+}
+
+Status CodeList::rereadKeepingPlace()
+{
+    const int at = m_rows->position();
+    if (Status st = m_rows->refresh(); !st.ok())
+        return st;
+    if (m_rows->count() > 0)
+        m_rows->setPosition(qBound(0, at, m_rows->count() - 1));
+    return Status::success();
 }
 
 Status CodeList::postCheckingCode(int code, bool *taken)

@@ -39,6 +39,8 @@ public:
     static inline const QString kTitleTooLong = QStringLiteral("عنوان حداكثر %1 حرف مي تواند باشد؛ متن وارد شده %2 حرف است");
     static inline const QString kNotBrowsing = QStringLiteral("ابتدا رکورد در حال ويرايش را ثبت يا لغو كنيد");
     static inline const QString kClosed = QStringLiteral("فهرست باز نيست");
+    static inline const QString kGone =
+        QStringLiteral("اين رکورد را كاربر ديگري حذف كرده است؛ فهرست دوباره خوانده شد");
 
     enum class Mode { Browse, New, Edit, Search };
 
@@ -64,6 +66,7 @@ public:
         QString error;        // failure of the database to show in the error box
         bool progress = false; // show the save-progress box
         bool reshow = false;  // the data boxes must show the list's row again
+        bool reread = false;  // the rows were read again: the grid must show them again
     };
 
     CodeList(Workstation &workstation, Definition definition);
@@ -87,7 +90,9 @@ public:
     QString codeText() const;
     QString titleText() const;
 
-    // F5, F6, F9. Refused outside browse mode.
+    // F5, F6, F9. Refused outside browse mode. F6 on a row another
+    // workstation has deleted meanwhile reads the list again (the row
+    // leaves it) and is refused with kGone.
     Status beginNew();
     Status beginEdit();
     Status beginSearch();
@@ -138,6 +143,10 @@ protected:
 private:
     SaveResult select();
     Status browsing() const;
+    // Whether the current row (the one being edited) is no longer in the table.
+    Status isGone(bool *gone) const;
+    // Reads the rows again, the current place kept as near as the list allows.
+    Status rereadKeepingPlace();
 
     Workstation &m_ws;
     Definition m_def;

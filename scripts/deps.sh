@@ -11,6 +11,7 @@ packages=(
     libsodium-dev unixodbc-dev libpq-dev
     fonts-noto-core qt6-pdf-dev qt6-charts-dev libsqlite3-dev
     qt6-translations-l10n
+    libcups2-dev qt6-l10n-tools
 )
 mode=${1:-}
 list=0
@@ -20,7 +21,9 @@ if [ "$mode" = "--list" ]; then
 fi
 case "$mode" in
     --test) packages+=(postgresql odbc-postgresql tdsodbc python3-xlrd python3-xlwt xvfb xauth
-                       xdotool imagemagick) ;;
+                       xdotool imagemagick
+                       # A print system of the tests' own, with the PDF filter a driver runs.
+                       cups-daemon cups-client cups-filters) ;;
     # pg_dump and pg_restore, which deposit-admin backup and restore run for a PostgreSQL database.
     --run) packages+=(xvfb xauth postgresql-client) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;

@@ -13,6 +13,8 @@ mkdir -p "$RUN/data"
 # The program reads deposit.ini from its own folder and the site files from its working folder.
 install -m 755 build/app/desktop/deposit "$RUN/deposit"
 [ -f "$RUN/deposit.ini" ] || bash scripts/settings.sh "$RUN/deposit.ini"
+# A demo folder made before the province and the refund sheet's officials had samples gets them now.
+bash scripts/settings.sh --fill "$RUN/deposit.ini"
 [ -f "$RUN/id.txt" ] || printf '%s' local > "$RUN/id.txt"
 [ -f "$RUN/data/database.txt" ] || printf '%s' data/deposit.db > "$RUN/data/database.txt"
 # The background pictures' folder, which the site's picture-folder file names.

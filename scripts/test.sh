@@ -62,9 +62,64 @@ stop_pg() {
         rm -rf "$root"
     done
 }
-trap stop_pg EXIT
+# A print system of the tests' own (CUPS on loopback, its folders in a temp
+# root, anyone may add and stop queues): the printing tests add their queues,
+# which write into files. Only as root, which cupsd needs; without it those
+# tests skip.
+CUPSROOT=$(mktemp -d /tmp/deposit-cups.XXXXXX)
+CUPSPORT=$(free_port)
+CUPS_PID=
+start_cups() {
+    [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ] || return 0
+    mkdir -p "$CUPSROOT"/{conf,spool,cache,state,log,tmp}
+    chmod 755 "$CUPSROOT" "$CUPSROOT/conf" "$CUPSROOT/cache" "$CUPSROOT/state"
+    chmod 1777 "$CUPSROOT/tmp"
+    cat >"$CUPSROOT/conf/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $CUPSROOT/conf
+RequestRoot $CUPSROOT/spool
+CacheDir $CUPSROOT/cache
+StateDir $CUPSROOT/state
+TempDir $CUPSROOT/tmp
+AccessLog $CUPSROOT/log/access_log
+ErrorLog $CUPSROOT/log/error_log
+PageLog $CUPSROOT/log/page_log
+SystemGroup root
+CONF
+    cat >"$CUPSROOT/conf/cupsd.conf" <<CONF
+Listen 127.0.0.1:$CUPSPORT
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+PreserveJobHistory Yes
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+CONF
+    /usr/sbin/cupsd -f -c "$CUPSROOT/conf/cupsd.conf" -s "$CUPSROOT/conf/cups-files.conf" &
+    CUPS_PID=$!
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$CUPSPORT") 2>/dev/null && { export CUPS_SERVER="127.0.0.1:$CUPSPORT"; return 0; }
+        sleep 0.2
+    done
+    echo "cupsd did not start; the printing tests skip" >&2
+}
+stop_cups() {
+    [ -n "$CUPS_PID" ] && kill "$CUPS_PID" 2>/dev/null && wait "$CUPS_PID" 2>/dev/null || true
+    rm -rf "$CUPSROOT"
+}
+trap 'stop_cups; stop_pg' EXIT
 new_cluster "$PGROOT" "$PORT"
 new_cluster "$FAULTROOT" "$FAULTPORT"
+start_cups
 as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$PORT" -U "$PGUSER_NAME" -d postgres -qc "CREATE DATABASE deposit_odbc" >/dev/null
 
 export DEPOSIT_TEST_PG="Provider=PostgreSQL;Host=127.0.0.1;Port=$PORT;User ID=$PGUSER_NAME;Password=;Initial Catalog=postgres"

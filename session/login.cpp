@@ -6,6 +6,7 @@
 #include "persiancalendar.h"
 #include "persiantext.h"
 #include "schemaupgrade.h"
+#include "sessionlog.h"
 #include "workstation.h"
 
 namespace {
@@ -26,11 +27,7 @@ PasswordHash::Cost Login::cost() const
 Status Login::open()
 {
     Database &db = m_ws.db();
-    const QString name = db.dialect().quote(kUserName);
-    if (Status st = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL OR %2 = ?")
-                                .arg(db.dialect().quote(QStringLiteral("user_pas")), name),
-                            {QString()});
-        !st.ok())
+    if (Status st = SessionLog::removeNameless(m_ws); !st.ok())
         return st;
     QList<SchemaUpgrade::Change> changes;
     if (Status st = SchemaUpgrade::pending(db, &changes); !st.ok())
@@ -71,7 +68,7 @@ bool Login::isKnownName(const QString &name) const
     return false;
 }
 
-int Login::findAccount(const QString &name, const QString &password) const
+int Login::findAccount(const QString &name, const QString &password, bool *stale) const
 {
     if (!isOpen())
         return -1;
@@ -89,10 +86,16 @@ int Login::findAccount(const QString &name, const QString &password) const
     }
     for (const int i : exact + folded) {
         const QString stored = m_accounts->valueAt(i, passCol).toString();
-        const bool match = PasswordHash::isHash(stored) ? PasswordHash::verify(stored, password)
-                                                        : PasswordHash::sameSecret(password, stored);
-        if (match)
-            return i;
+        // Passwords kept as plain text (older databases) and hashes of the
+        // digits as typed are hashed again once they have let the user in.
+        const PasswordHash::Match match = PasswordHash::isHash(stored) ? PasswordHash::check(stored, password)
+            : PasswordHash::sameSecret(password, stored)                 ? PasswordHash::Match::AsTyped
+                                                                         : PasswordHash::Match::None;
+        if (match == PasswordHash::Match::None)
+            continue;
+        if (stale)
+            *stale = match == PasswordHash::Match::AsTyped;
+        return i;
     }
     return -1;
 }
@@ -120,9 +123,12 @@ Login::Result Login::logIn(const QString &name, const QString &password)
         return {Outcome::Accepted, {}};
     }
 
-    const int row = findAccount(name, password);
-    if (row < 0)
+    bool rehash = false;
+    const int row = findAccount(name, password, &rehash);
+    if (row < 0) {
+        SessionLog::refused(m_ws, name);
         return {Outcome::Refused, kNoSuchUser};
+    }
     if (m_upgradeNeeded)
         return {Outcome::Failed, kUpgradeNeeded};
     QHash<QString, QVariant> account;
@@ -131,7 +137,6 @@ Login::Result Login::logIn(const QString &name, const QString &password)
     const int id = account.value(Schema::kKey).toInt();
     // Typed with the other form of yeh or kaf, the name is the account's as stored.
     const QString accepted = account.value(kUserName).toString();
-    const bool rehash = !PasswordHash::isHash(account.value(kPassword).toString());
     {
         // The password stored hashed is this user's change, though the
         // user is not the current one yet.
@@ -161,6 +166,9 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
     Transaction tx(db);
     if (!tx.started().ok())
         return tx.started();
+    // Whoever was logged in on this workstation leaves.
+    if (Status st = SessionLog::loggedOut(m_ws); !st.ok())
+        return st;
     QStringList purge{purgeName};
     if (purgeName == m_ws.settings().value(SiteSettings::kMaintenanceName) || name == CurrentUser::kMaintenanceName)
         purge << CurrentUser::kMaintenanceName;
@@ -190,10 +198,13 @@ Status Login::recordSession(const QString &name, const QString &purgeName, int a
                               QStringLiteral("time_sabt"), QStringLiteral("computer-name"), QStringLiteral("vahed")};
     // The date and the time of one reading of the clock.
     const QDateTime now = m_ws.clock().now();
+    int session = 0;
     if (Status st = db.exec(d.insertReturningKey(QStringLiteral("user2"), columns),
                             {name, QString(), PersianCalendar::entryDate(now.date()), now, m_ws.computerName(), unit},
-                            [](const QSqlQuery &) {});
+                            [&](const QSqlQuery &q) { session = q.value(0).toInt(); });
         !st.ok())
+        return st;
+    if (Status st = SessionLog::loggedIn(m_ws, name, session); !st.ok())
         return st;
     return tx.commit();
 }

@@ -60,7 +60,9 @@ private:
     bool isMaintenanceLogin(const QString &name, const QString &password) const;
     bool isOverride(const QString &password) const;
     // Index (visible row) of the account matching the pair, or -1.
-    int findAccount(const QString &name, const QString &password) const;
+    // *stale: its stored password is to be hashed again (kept as plain
+    // text, or hashed with the digits as typed).
+    int findAccount(const QString &name, const QString &password, bool *stale = nullptr) const;
     Status recordSession(const QString &name, const QString &purgeName, int accountRow, bool rehash,
                          const QString &password);
     PasswordHash::Cost cost() const;

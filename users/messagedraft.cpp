@@ -21,7 +21,7 @@ QString filled(const QString &text)
 
 MessageDraft::MessageDraft(Workstation &workstation) : m_ws(workstation), m_sessions(workstation) {}
 
-Status MessageDraft::open()
+Status MessageDraft::open(const QString &replyTo)
 {
     m_sender = m_ws.user().name();
     // The date and the time of one reading of the clock.
@@ -29,7 +29,11 @@ Status MessageDraft::open()
     m_date = PersianCalendar::entryDate(m_time.date());
     m_text.clear();
     m_sent = false;
-    return m_sessions.open();
+    if (Status st = m_sessions.open(); !st.ok())
+        return st;
+    if (replyTo.isEmpty() || !m_sessions.chooseLatest([&](const QString &user) { return user == replyTo; }))
+        (void)m_sessions.chooseLatest([this](const QString &user) { return user != m_sender; });
+    return Status::success();
 }
 
 void MessageDraft::close()

@@ -32,8 +32,11 @@ public:
     explicit MessageDraft(Workstation &workstation);
 
     // Starts a new message from the current user, now, and reads the
-    // session registry for the recipients.
-    Status open();
+    // session registry for the recipients. The recipient chosen at first is
+    // `replyTo` (its latest session row) when given and listed, else the
+    // latest log-in of someone other than the sender; only when the list
+    // holds nobody else, its first row.
+    Status open(const QString &replyTo = QString());
     void close();
     bool isOpen() const { return m_sessions.isOpen(); }
 
@@ -44,7 +47,7 @@ public:
 
     const QString &text() const { return m_text; }
     Status setText(const QString &text);
-    // The user of the chosen session row (the first row unless another is chosen).
+    // The user of the chosen session row.
     QString recipient() const { return m_sessions.selectedUser(); }
 
     // Stores the message for the chosen recipient with alarm "y". With an

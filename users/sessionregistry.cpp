@@ -27,3 +27,15 @@ QString SessionRegistry::selectedComputer() const
 {
     return isOpen() && m_rows->hasCurrent() ? m_rows->value(kComputer).toString() : QString();
 }
+
+bool SessionRegistry::chooseLatest(const std::function<bool(const QString &user)> &fits)
+{
+    if (!isOpen())
+        return false;
+    const int user = m_rows->fieldIndex(kUser);
+    for (int row = m_rows->count() - 1; row >= 0; --row) {
+        if (fits(m_rows->valueAt(row, user).toString()))
+            return m_rows->setPosition(row);
+    }
+    return false;
+}

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Workstation;
@@ -35,6 +36,9 @@ public:
     bool isOpen() const { return m_rows && m_rows->isOpen(); }
     RecordSet &rows() { return *m_rows; }
 
+    // Makes the latest session row whose user `fits` the chosen one; false
+    // (the choice left as it was) when no row fits.
+    bool chooseLatest(const std::function<bool(const QString &user)> &fits);
     // The chosen session row's user and computer; empty when there is none.
     QString selectedUser() const;
     QString selectedComputer() const;

@@ -18,9 +18,11 @@
 #include "reportfonts.h"
 #include "reportpages.h"
 #include "restorecommand.h"
+#include "rolecommand.h"
 #include "schemaupgrade.h"
 #include "sqlitebackup.h"
 #include "storedtext.h"
+#include "toolevent.h"
 #include "unknownargument.h"
 #include "commandexit.h"
 
@@ -48,8 +50,8 @@ const char *const kUsage =
     "  deposit-admin report companies|types --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report register --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report lines --contract G --company C --connection \"<connection string>\" --out FILE.pdf\n"
-    "  deposit-admin report refund-sheet --line ID [--account A --bank B] --connection \"<connection string>\""
-    " --out FILE.pdf\n"
+    "  deposit-admin report refund-sheet --line ID [--account A --bank B] [--settings deposit.ini --site ID]\n"
+    "      --connection \"<connection string>\" --out FILE.pdf\n"
     "  deposit-admin report search [--kind K] [--contract G] [--company C] [--from D --to D]\n"
     "      [--order noe_seporde|gharardad|t_gharardad|onvan_sherkat|mablagh_seporde|mablagh_esterdad|ID]\n"
     "      --connection \"<connection string>\" --out FILE.pdf\n"
@@ -67,6 +69,11 @@ const char *const kUsage =
     "      --out FILE.pdf\n"
     "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
     "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n"
+    "  deposit-admin history --verify --connection \"<connection string>\"\n"
+    "      (walks the history's chain of digests; names the first row that does not match)\n"
+    "  deposit-admin workstation-role --role NAME --connection \"<owner's connection string>\"\n"
+    "      (PostgreSQL: the role workstations connect as; the history only to read and add to;\n"
+    "       its password by --role-password-stdin or DEPOSIT_ROLE_PASSWORD)\n"
     "  deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
     "      (every table, keys and all, into another database of any engine; DEPOSIT_COPY_FROM and\n"
     "       DEPOSIT_COPY_TO stand for --from and --to)\n"
@@ -162,6 +169,20 @@ int schema(const Options &o, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+// What init did, one line each, as the upgrade's row of the change history.
+void recordUpgrade(Database &db, const QList<SchemaUpgrade::Change> &changes, int created, bool upgraded,
+                   QTextStream &err)
+{
+    QList<Auditor::FieldChange> details;
+    for (const SchemaUpgrade::Change &change : changes)
+        details << Auditor::FieldChange{change.table, QString(), change.describe()};
+    if (created > 0)
+        details << Auditor::FieldChange{QStringLiteral("tables"), QString(), QString::number(created)};
+    if (upgraded)
+        details << Auditor::FieldChange{QStringLiteral("audit_log"), QString(), QStringLiteral("upgraded")};
+    ToolEvent::record(db, Auditor::kUpgrade, details, SystemClock(), err);
+}
+
 int init(const Options &o, QTextStream &out, QTextStream &err)
 {
     Database db{ConnectionString(o.connection)};
@@ -194,6 +215,8 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
         out << "The change history in " << db.describe() << " was brought into its current form." << Qt::endl;
     if (created == 0 && !upgraded && changes.isEmpty())
         out << "The database " << db.describe() << " already holds every table; nothing was changed." << Qt::endl;
+    else
+        recordUpgrade(db, changes, created, upgraded, err);
     // Values the columns of a server would refuse (SQLite keeps them): said
     // here, so that a later copy to a server meets none unannounced. The
     // upgrade above is done and kept: the exit code says it worked, and
@@ -341,6 +364,9 @@ namespace {
 // or the environment instead of the command line, where every user of the
 // computer can read them: they are put into the arguments here, inside the
 // process, as if they had been given.
+// Where takeSecrets() puts the workstation role's password; never taken from the command line.
+const QString kRolePassword = QStringLiteral("--role-password");
+
 bool takeSecrets(QStringList *arguments, QTextStream &err)
 {
     QTextStream in(stdin);
@@ -358,7 +384,8 @@ bool takeSecrets(QStringList *arguments, QTextStream &err)
         return true;
     };
     if (!fromInput(QStringLiteral("--connection-stdin"), QStringLiteral("--connection"))
-        || !fromInput(QStringLiteral("--password-stdin"), QStringLiteral("--password")))
+        || !fromInput(QStringLiteral("--password-stdin"), QStringLiteral("--password"))
+        || !fromInput(QStringLiteral("--role-password-stdin"), kRolePassword))
         return false;
     const auto fromEnvironment = [&](const char *variable, const QString &option) {
         const QString value = qEnvironmentVariable(variable);
@@ -369,7 +396,20 @@ bool takeSecrets(QStringList *arguments, QTextStream &err)
     fromEnvironment("DEPOSIT_CONNECTION", QStringLiteral("--connection"));
     if (arguments->value(0) == u"demo")
         fromEnvironment("DEPOSIT_PASSWORD", QStringLiteral("--password"));
+    if (isRoleCommand(*arguments))
+        fromEnvironment("DEPOSIT_ROLE_PASSWORD", kRolePassword);
     return true;
+}
+
+// The workstation role's password, taken out of the arguments takeSecrets() put it in.
+QString takeRolePassword(QStringList *arguments)
+{
+    const qsizetype at = arguments->indexOf(kRolePassword);
+    if (at < 0 || at + 1 >= arguments->size())
+        return {};
+    const QString password = arguments->at(at + 1);
+    arguments->remove(at, 2);
+    return password;
 }
 
 } // namespace
@@ -377,8 +417,17 @@ bool takeSecrets(QStringList *arguments, QTextStream &err)
 int runAdminCommand(const QStringList &given, QTextStream &out, QTextStream &err)
 {
     QStringList arguments = given;
+    if (isRoleCommand(given) && given.contains(kRolePassword)) {
+        err << "deposit-admin: a password on the command line is for every user of the computer to read; give it "
+               "with --role-password-stdin or DEPOSIT_ROLE_PASSWORD\n";
+        return 2;
+    }
     if (!takeSecrets(&arguments, err))
         return 2;
+    if (isRoleCommand(arguments)) {
+        const QString password = takeRolePassword(&arguments);
+        return runRoleCommand(arguments, password, out, err);
+    }
     if (isLetterCommand(arguments))
         return runLetterCommand(arguments, out, err, QString::fromUtf8(kUsage));
     if (isHistoryCommand(arguments))

@@ -1,6 +1,7 @@
 #include "lettercommands.h"
 
 #include "adminstation.h"
+#include "depositprintout.h"
 #include "depositsearch.h"
 #include "fileopener.h"
 #include "letteroptions.h"
@@ -11,6 +12,7 @@
 #include "reportfonts.h"
 #include "reportpages.h"
 #include "safefile.h"
+#include "sitesettings.h"
 #include "statusreport.h"
 #include "commandexit.h"
 
@@ -207,7 +209,48 @@ int refund(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStrea
     }
 }
 
+int refundSheet(const LetterCommand &c, Workstation &ws, QTextStream &out, QTextStream &err)
+{
+    ReportBook book;
+    ReportPages pages;
+    bool printed = false;
+    if (Status st = layOutRefundSheet(c, ws.db(), book, &pages, &printed); !st.ok())
+        return CommandExit::failed(err, st.message());
+    if (!printed)
+        return CommandExit::failed(err, QStringLiteral("line %1 has no date: a refund sheet is made only for a dated line")
+                                            .arg(c.value(QStringLiteral("line"))));
+    return writePdf(pages, c.value(QStringLiteral("out")), out, err);
+}
+
 } // namespace
+
+Status layOutRefundSheet(const LetterCommand &c, Database &db, ReportBook &book, ReportPages *out, bool *printed)
+{
+    *printed = false;
+    bool lineOk = false;
+    const int line = c.value(QStringLiteral("line")).toInt(&lineOk);
+    if (!lineOk)
+        return Status::failure(QStringLiteral("report refund-sheet needs --line with the ID of a refund line"));
+    RefundSigners signers;
+    if (c.has(QStringLiteral("settings"))) {
+        SiteSettings settings;
+        if (Status st = SiteSettings::load(c.value(QStringLiteral("settings")), &settings); !st.ok())
+            return st;
+        QString why;
+        const std::optional<Site> site = settings.site(c.value(QStringLiteral("site")), &why);
+        if (!site)
+            return Status::failure(why.isEmpty() ? QStringLiteral("%1 has no site %2")
+                                                       .arg(c.value(QStringLiteral("settings")), c.value(QStringLiteral("site")))
+                                                 : why);
+        signers = DepositPrintout::signersFor(settings, site->caption);
+    }
+    const auto optional = [&c](const QString &name) {
+        return c.has(name) ? std::optional<QString>(c.value(name)) : std::nullopt;
+    };
+    DepositPrintout printout(book, db);
+    return printout.refundSheet(line, optional(QStringLiteral("account")), optional(QStringLiteral("bank")), signers,
+                                out, printed);
+}
 
 bool isLetterCommand(const QStringList &arguments)
 {
@@ -237,5 +280,7 @@ int runLetterCommand(const QStringList &arguments, QTextStream &out, QTextStream
         return status(c, ws, out, err);
     if (c.what == u"receipt")
         return receipt(c, ws, out, err);
+    if (c.what == u"refund-sheet")
+        return refundSheet(c, ws, out, err);
     return refund(c, ws, out, err);
 }

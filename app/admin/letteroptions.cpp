@@ -6,7 +6,7 @@ const QStringList &LetterOptions::reports()
 {
     static const QStringList names{QStringLiteral("search"), QStringLiteral("contract-status"),
                                    QStringLiteral("company-status"), QStringLiteral("receipt"),
-                                   QStringLiteral("refund-request")};
+                                   QStringLiteral("refund-request"), QStringLiteral("refund-sheet")};
     return names;
 }
 
@@ -39,6 +39,10 @@ QStringList optionsOf(const LetterCommand &c)
         return {QStringLiteral("company")};
     if (c.what == u"receipt")
         return {QStringLiteral("kind"), QStringLiteral("from"), QStringLiteral("to")};
+    // The bank panel's account and bank, and the site whose officials sign.
+    if (c.what == u"refund-sheet")
+        return {QStringLiteral("line"), QStringLiteral("account"), QStringLiteral("bank"), QStringLiteral("settings"),
+                QStringLiteral("site")};
     // "beyond-deposit yes": refunds past what is left of their deposits are meant.
     return {QStringLiteral("kind"), QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("tick"),
             QStringLiteral("beyond-deposit")};
@@ -55,6 +59,8 @@ QStringList requiredOf(const LetterCommand &c)
         required << QStringLiteral("kind") << QStringLiteral("from") << QStringLiteral("to");
     else if (c.what == u"refund-request")
         required << QStringLiteral("kind") << QStringLiteral("tick");
+    else if (c.what == u"refund-sheet")
+        required << QStringLiteral("line");
     return required;
 }
 
@@ -87,6 +93,8 @@ QString LetterOptions::parse(const QStringList &args, LetterCommand *c)
     }
     if (c->values.contains(QStringLiteral("from")) != c->values.contains(QStringLiteral("to")))
         return QStringLiteral("--from and --to go together");
+    if (c->values.contains(QStringLiteral("settings")) != c->values.contains(QStringLiteral("site")))
+        return QStringLiteral("--settings and --site go together");
     const QString order = c->values.value(QStringLiteral("order"));
     if (c->values.contains(QStringLiteral("order")) && !orderFields().contains(order))
         return QStringLiteral("--order must be one of %1").arg(orderFields().join(QStringLiteral(", ")));

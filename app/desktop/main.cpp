@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         return 0; // the running copy has been brought forward
 
     SystemClock clock;
-    DesktopMessages messages;
+    DesktopMessages messages(Program::title());
     DesktopFileOpener opener;
     Program program(QApplication::applicationDirPath(), QDir::current(), {clock, messages, opener});
     QObject::connect(&guard, &SingleInstance::activationRequested, &program.screens(), &Screens::bringForward);

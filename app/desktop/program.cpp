@@ -5,35 +5,35 @@
 #include "leftovers.h"
 #include "loginscreen.h"
 #include "messages.h"
+#include "qttexts.h"
 #include "screenfont.h"
+#include "sessionlog.h"
 #include "sitesettings.h"
 #include "startupwindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 void Program::configure(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("deposit"));
-    QApplication::setApplicationDisplayName(StartupWindow::kTitle);
+    // No display name: the window system would add it to every window's
+    // title and cut the screens' own captions short. The program's title
+    // stands on the start-up window and on the message boxes (title()).
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const QLocale persian(QLocale::Persian, QLocale::Iran);
     QLocale::setDefault(persian);
     // Persian digits wherever a person reads a number on screen.
     ScreenFont::apply();
     // Qt's own dialogs and buttons (print, page set-up, files, message box
-    // buttons) in Persian: Qt's translation from beside the program, else
-    // from where Qt keeps its translations.
-    auto *qt = new QTranslator(&app);
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
-    if (qt->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), besideProgram)
-        || qt->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
+    // buttons) in Persian.
+    QtTexts::install(app, persian);
+}
+
+QString Program::title()
+{
+    return StartupWindow::kTitle;
 }
 
 Program::Program(const QString &programFolder, const QDir &workingFolder, Services services)
@@ -49,12 +49,21 @@ Program::Program(const QString &programFolder, const QDir &workingFolder, Servic
     // The screens connect the workstation first and are made with it.
     m_screens = std::make_unique<Screens>(std::move(setup), services.opener);
     // Once the main window shows after a log-in, the day's backup if it is still to be made.
-    QObject::connect(m_screens.get(), &Screens::connected, m_screens.get(), [this] {
+    Messages &messages = services.messages;
+    QObject::connect(m_screens.get(), &Screens::connected, m_screens.get(), [this, &messages] {
         m_dailyBackup = std::make_unique<DailyBackup>(*m_screens->workstation());
         m_backupBox = std::make_unique<BackupBox>();
         QObject::connect(m_screens->login(), &LoginScreen::loggedIn, m_screens->login(), [this] {
             m_dailyBackup->afterLogIn([this](const std::function<void()> &work) { m_backupBox->run(work); });
         });
+        // A user with every right is told at once when the change history's chain does not hold.
+        QObject::connect(m_screens->login(), &LoginScreen::loggedIn, m_screens->login(), [this, &messages] {
+            if (const QString notice = SessionLog::chainNotice(*m_screens->workstation()); !notice.isEmpty())
+                messages.error(notice);
+        });
+        // Leaving the program ends the session, in the change history too.
+        QObject::connect(m_screens.get(), &Screens::quitRequested, m_screens.get(),
+                         [this] { (void)SessionLog::loggedOut(*m_screens->workstation()); });
     });
 }
 

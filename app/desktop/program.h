@@ -33,6 +33,8 @@ public:
 
     // Right to left, the Persian locale and the program's name, for the whole application.
     static void configure(QApplication &app);
+    // The program's title, the caption of its message boxes.
+    static QString title();
 
     Program(const QString &programFolder, const QDir &workingFolder, Services services);
     ~Program();

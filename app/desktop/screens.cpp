@@ -74,7 +74,9 @@ void Screens::build()
     m_history = new HistoryScreen(ws, m_book);
     m_ageing = new AgeingScreen(ws, m_book, m_opener);
 
-    connect(m_login, &LoginScreen::loggedIn, m_main, &MainWindow::show);
+    // Maximised at each log-in, whatever became of it before (a window
+    // manager may give a window it restored from minimised its normal size).
+    connect(m_login, &LoginScreen::loggedIn, m_main, &MainWindow::showMaximized);
     connect(m_login, &LoginScreen::exitRequested, this, &Screens::quitRequested, Qt::QueuedConnection);
     connect(m_main, &MainWindow::newUserRequested, m_login, &LoginScreen::showForNewUser);
     connect(m_main, &MainWindow::exitRequested, this, &Screens::quitRequested, Qt::QueuedConnection);
@@ -83,7 +85,9 @@ void Screens::build()
     connect(m_main, &MainWindow::userAccountsRequested, this, [this](bool) { m_accounts->show(); });
     connect(m_main, &MainWindow::pollMessages, m_notifier, &MessageNotifier::poll);
     connect(m_networkUsers, &NetworkUsersScreen::sendMessageRequested, this, [this] { m_sendMessage->show(); });
-    connect(m_newMessage, &NewMessageBox::replyRequested, this, [this] { m_sendMessage->show(); });
+    // An answer goes to the sender unless the clerk chooses someone else.
+    connect(m_newMessage, &NewMessageBox::replyRequested, this,
+            [this] { m_sendMessage->showReplyTo(m_newMessage->message().sender); });
     m_companyPick->setNewRecordHandler([this] { m_companies->run(); });
     m_register->setCompanyPick(m_companyPick);
     m_register->setSearch([this] { m_search->run(); });
@@ -193,8 +197,9 @@ void Screens::bringForward()
                        static_cast<QWidget *>(m_startup)}) {
         if (!w || !w->isVisible())
             continue;
+        // Back from minimised as it was: the main window maximised, the log-in full screen.
         if (w->isMinimized())
-            w->showNormal();
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->raise();
         w->activateWindow();
         return;

@@ -3,12 +3,14 @@
 #include "boxlook.h"
 
 #include "amount.h"
+#include "amountlook.h"
 #include "bankpanel.h"
 #include "clock.h"
 #include "commandbar.h"
 #include "datagrid.h"
 #include "datebox.h"
 #include "datefield.h"
+#include "depositprintout.h"
 #include "depositreports.h"
 #include "linesmodel.h"
 #include "linestexts.h"
@@ -71,6 +73,7 @@ LinesScreen::LinesScreen(Workstation &workstation, QWidget *parent)
     m_kind->setInsertPolicy(QComboBox::NoInsert);
     m_kind->addItems(LinesTexts::kDepositKinds);
     m_amount = lineBox("amount", this);
+    AmountLook::fit(*m_amount);
     m_creditNumber = lineBox("creditNumber", this);
     m_creditRow = lineBox("creditRow", this);
     m_creditYear = lineBox("creditYear", this);
@@ -105,6 +108,7 @@ LinesScreen::LinesScreen(Workstation &workstation, QWidget *parent)
     m_total->setReadOnly(true);
     m_total->setFocusPolicy(Qt::NoFocus);
     m_total->setMaximumWidth(220);
+    AmountLook::fit(*m_total);
     totalRow->addWidget(new QLabel(LinesTexts::kTotalCaption, this));
     totalRow->addWidget(m_total);
     totalRow->addStretch(1);
@@ -403,10 +407,7 @@ void LinesScreen::refundSheet()
     if (!sheet.printed)
         return;
     report(m_ws.organisation().reload());
-    RefundSigners signers;
-    for (int n = 1; n <= 4; ++n)
-        signers.officials << m_ws.settings().value(SiteSettings::refundSheetOfficialKey(n));
-    signers.siteCaption = m_ws.site().caption;
+    const RefundSigners signers = DepositPrintout::signersFor(m_ws.settings(), m_ws.site().caption);
     DepositReports reports(m_book, m_ws.db());
     ReportPages pages;
     const Status laidOut = reports.refundSheet(sheet, signers, fieldsOf(m_ws.organisation()), &pages);

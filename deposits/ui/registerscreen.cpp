@@ -3,6 +3,7 @@
 #include "boxlook.h"
 
 #include "amount.h"
+#include "amountlook.h"
 #include "clock.h"
 #include "commandbar.h"
 #include "companypick.h"
@@ -161,6 +162,7 @@ QWidget *RegisterScreen::buildEntry()
         total->setReadOnly(true);
         total->setLayoutDirection(Qt::LeftToRight);
         total->setAlignment(Qt::AlignRight);
+        AmountLook::fit(*total);
     }
     m_companyButton = pickButton("pickCompany", area);
     m_depositButton = pickButton("depositLines", area);

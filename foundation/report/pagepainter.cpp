@@ -1,5 +1,6 @@
 #include "pagepainter.h"
 
+#include "spacedtext.h"
 #include "textfit.h"
 
 #include <QPainter>
@@ -62,10 +63,10 @@ const QFont &PagePainter::fontFor(const TextStyle &style, double spacing)
     return m_looks.last().font;
 }
 
-void PagePainter::text(const DrawOp &op, bool fitted)
+// Chooses the font `op`'s text is drawn in and where: at the size the
+// layout fitted it to, or fitted here.
+PagePainter::PlacedText PagePainter::place(const DrawOp &op, bool fitted)
 {
-    if (op.text.isEmpty())
-        return;
     TextStyle style = op.style;
     bool wrap = op.wrap;
     if (!fitted) {
@@ -75,17 +76,39 @@ void PagePainter::text(const DrawOp &op, bool fitted)
         style.px = fit.px;
         wrap = fit.wrap;
     }
-    const QFont &font = fontFor(style, op.spacing);
+    const SpacedText::Way way = SpacedText::way(op.text, op.spacing, wrap);
+    const QFont &font = fontFor(style, way == SpacedText::Way::Letters ? op.spacing : 0);
     if (&font != m_currentFont) {
         m_painter.setFont(font);
         m_currentFont = &font;
     }
+    return PlacedText{toDevice(TextFit::textRect(op.box, wrap)), TextFit::drawFlags(op.align, wrap),
+                      way == SpacedText::Way::Pieces ? toDevice(op.spacing * SpacedText::kMmPerPx) : -1};
+}
+
+void PagePainter::text(const DrawOp &op, bool fitted)
+{
+    if (op.text.isEmpty())
+        return;
+    const PlacedText at = place(op, fitted);
     if (!m_penIsText || op.style.colour != m_currentColour) {
         m_painter.setPen(QColor::fromRgb(op.style.colour));
         m_currentColour = op.style.colour;
         m_penIsText = true;
     }
-    m_painter.drawText(toDevice(TextFit::textRect(op.box, wrap)), TextFit::drawFlags(op.align, wrap), op.text);
+    if (at.gap >= 0)
+        SpacedText::draw(m_painter, at.rect, at.flags, op.text, at.gap);
+    else
+        m_painter.drawText(at.rect, at.flags, op.text);
+}
+
+QRectF PagePainter::textBounds(const DrawOp &op)
+{
+    m_currentFont = nullptr;
+    const PlacedText at = place(op, true);
+    if (at.gap >= 0)
+        return SpacedText::boundingRect(m_painter, at.rect, at.flags, op.text, at.gap);
+    return m_painter.boundingRect(at.rect, at.flags, op.text);
 }
 
 void PagePainter::rect(const DrawOp &op)

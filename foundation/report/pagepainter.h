@@ -15,7 +15,8 @@ class TextFit;
 // corner of the paper (a PDF writer, a printer in full-page mode, an image).
 // Texts run right to left at the size the layout fitted them to and are
 // never clipped; a page whose texts were fitted in another face (or not at
-// all) is fitted again here. A font is made once per look, not per text.
+// all) is fitted again here. A spaced text keeps its joined letters
+// together (SpacedText). A font is made once per look, not per text.
 class PagePainter
 {
 public:
@@ -23,8 +24,18 @@ public:
     ~PagePainter();
 
     void paint(const ReportPage &page);
+    // The rectangle (device units) the text of `op` is laid out in when
+    // painted, at the size and wrapping the op holds.
+    QRectF textBounds(const DrawOp &op);
 
 private:
+    struct PlacedText
+    {
+        QRectF rect;
+        int flags;
+        double gap; // between the pieces of a spaced Persian text; < 0: drawn whole
+    };
+    PlacedText place(const DrawOp &op, bool fitted);
     QRectF toDevice(const QRectF &mm) const;
     double toDevice(double mm) const { return mm * m_perMm; }
     void text(const DrawOp &op, bool fitted);

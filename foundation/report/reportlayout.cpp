@@ -70,10 +70,14 @@ private:
     Status needRowField(const RecordSet &rows, const QString &field);
     void readOrganisation();
     void layAll();
-    void emitBand(int band, double top, const Place &at, ReportPage &page);
+    void emitBand(int band, double top, const Place &at, ReportPage &page, double grow = 0);
+    void measureRows(double tallest);
+    static void evenLabels(ReportPage &page, qsizetype from);
+    double rowHeight(int row) const;
     void fitText(DrawOp &op, const ReportElement &e, int page);
     QString textOf(const ReportElement &e, const Place &at);
     QString expand(const QString &text, const Place &at);
+    static QString isolated(const QStringList &parts, const QString &gap);
     QString display(const QVariant &value, bool grouped) const;
     QVariant rowValue(const QString &field, int row) const;
     QVariant organisationValue(const QString &field);
@@ -91,6 +95,10 @@ private:
     QHash<QString, QVariant> m_orgValues; // read once per layout
     QHash<QString, QImage> m_orgPictures;
     QList<Plan> m_plans;
+    // Data rows grow to the height their wrapped words take; empty when
+    // every row keeps the band's height.
+    QList<double> m_rowHeights;
+    double m_dataBottom = 0; // elements reaching this far down grow with their row
 
     // What pages laid out so far could not show, each page counted once.
     QBitArray m_laid;
@@ -238,17 +246,19 @@ Status ReportLayout::Pages::plan()
     if (title.height + header + data > room + kEpsilon || header + summary > room + kEpsilon)
         return Status::failure(QStringLiteral("قالب گزارش «%1»: باندهاي آن در يك صفحه جا نمي شوند").arg(m_t.name));
 
+    measureRows(room - title.height - header);
     Plan page;
     page.title = title.isPresent();
     double y = title.height + header;
     for (int r = 0; r < m_rowCount; ++r) {
-        if (y + data > room + kEpsilon) {
+        const double height = rowHeight(r);
+        if (y + height > room + kEpsilon) {
             m_plans << page;
             page = Plan{r, 0, false, false};
             y = header;
         }
         ++page.rowCount;
-        y += data;
+        y += height;
     }
     if (summary > 0 && y + summary > room + kEpsilon) {
         m_plans << page;
@@ -289,8 +299,8 @@ ReportPage ReportLayout::Pages::page(int index, int pagesAfter)
     for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r) {
         at.row = r;
         at.rowsBefore = r;
-        emitBand(ReportBand::Data, y, at, page);
-        y += data;
+        emitBand(ReportBand::Data, y, at, page, rowHeight(r) - data);
+        y += rowHeight(r);
     }
     at.row = -1;
     at.rowsBefore = plan.firstRow + plan.rowCount;
@@ -323,12 +333,50 @@ QList<TextOverflow> ReportLayout::Pages::overflows()
     return out;
 }
 
-void ReportLayout::Pages::emitBand(int band, double top, const Place &at, ReportPage &page)
+// The height of each data row: the band's, or more where a cell's words
+// need more lines than the row holds; never above `tallest`.
+void ReportLayout::Pages::measureRows(double tallest)
+{
+    const ReportBand &band = m_t.band(ReportBand::Data);
+    for (const ReportElement &e : band.elements)
+        m_dataBottom = qMax(m_dataBottom, e.box.bottom());
+    if (!m_fit)
+        return;
+    QList<const ReportElement *> cells;
+    for (const ReportElement &e : band.elements) {
+        if (e.isText() && e.box.bottom() >= m_dataBottom - kEpsilon)
+            cells << &e;
+    }
+    if (cells.isEmpty())
+        return;
+    bool grown = false;
+    QList<double> heights(m_rowCount, band.height);
+    for (int r = 0; r < m_rowCount; ++r) {
+        const Place at{1, 1, r, r};
+        for (const ReportElement *e : std::as_const(cells)) {
+            const double need = m_fit->heightFor(textOf(*e, at), e->style, e->spacing, e->box, e->align);
+            heights[r] = qMin(tallest, qMax(heights[r], band.height + need - e->box.height()));
+        }
+        grown = grown || heights[r] > band.height + kEpsilon;
+    }
+    if (grown)
+        m_rowHeights = std::move(heights);
+}
+
+double ReportLayout::Pages::rowHeight(int row) const
+{
+    return m_rowHeights.isEmpty() ? m_t.band(ReportBand::Data).height : m_rowHeights.at(row);
+}
+
+void ReportLayout::Pages::emitBand(int band, double top, const Place &at, ReportPage &page, double grow)
 {
     const QPointF origin(m_t.margin, m_t.margin + top);
+    const qsizetype first = page.ops.size();
     for (const ReportElement &e : m_t.bands[band].elements) {
         DrawOp op;
         op.box = e.box.translated(origin);
+        if (grow > 0 && e.box.bottom() >= m_dataBottom - kEpsilon)
+            op.box.setHeight(op.box.height() + grow); // the row's frame, separators and cells
         op.name = e.name;
         switch (e.kind) {
         case ReportElement::Kind::Line:
@@ -350,6 +398,8 @@ void ReportLayout::Pages::emitBand(int band, double top, const Place &at, Report
             op.kind = DrawOp::Kind::Text;
             op.text = textOf(e, at); // an empty text stays, so the cell is seen as empty
             op.style = e.style;
+            op.askedPx = e.style.px;
+            op.label = e.kind == ReportElement::Kind::Text && !m_t.placeholder(e.name) && !e.text.contains(u'{');
             op.align = e.align;
             op.spacing = e.spacing;
             if (m_fit && !op.text.isEmpty())
@@ -357,6 +407,32 @@ void ReportLayout::Pages::emitBand(int band, double top, const Place &at, Report
             break;
         }
         page.ops << std::move(op);
+    }
+    if (m_fit)
+        evenLabels(page, first);
+}
+
+// The fixed labels of one row of a band (same top, same size asked) print
+// at one size: where a column's width leaves one of them less room, the
+// others come down with it rather than it standing smaller alone.
+void ReportLayout::Pages::evenLabels(ReportPage &page, qsizetype from)
+{
+    QHash<QPair<qint64, double>, double> smallest;
+    const auto rowOf = [](const DrawOp &op) { return qMakePair(qRound64(op.box.top() * 100), op.askedPx); };
+    for (qsizetype i = from; i < page.ops.size(); ++i) {
+        const DrawOp &op = page.ops[i];
+        if (op.kind != DrawOp::Kind::Text || !op.label)
+            continue;
+        auto it = smallest.find(rowOf(op));
+        if (it == smallest.end())
+            smallest.insert(rowOf(op), op.style.px);
+        else
+            *it = qMin(*it, op.style.px);
+    }
+    for (qsizetype i = from; i < page.ops.size(); ++i) {
+        DrawOp &op = page.ops[i];
+        if (op.kind == DrawOp::Kind::Text && op.label)
+            op.style.px = smallest.value(rowOf(op));
     }
 }
 
@@ -384,7 +460,7 @@ QString ReportLayout::Pages::textOf(const ReportElement &e, const Place &at)
         if (const Placeholder *p = m_t.placeholder(e.name)) {
             // A screen's literal carries stored values (a contract, an account number).
             if (p->kind() == Placeholder::Kind::Literal)
-                return StoredText::visible(p->content());
+                return p->isolates() ? isolated(p->parts(), p->gap()) : StoredText::visible(p->content());
             return display(organisationValue(p->content()), e.grouped);
         }
     }
@@ -419,6 +495,19 @@ QString ReportLayout::Pages::textOf(const ReportElement &e, const Place &at)
     default:
         return {};
     }
+}
+
+// The parts of a sentence the program composes, each made visible and then
+// set apart by the isolating controls (FSI … PDI): a contract number in
+// Latin letters keeps its place in the right-to-left line instead of
+// joining the date beside it. The controls are the program's own, added
+// after the stored text was made visible, so they are never shown as marks.
+QString ReportLayout::Pages::isolated(const QStringList &parts, const QString &gap)
+{
+    QStringList out;
+    for (const QString &part : parts)
+        out << (part.isEmpty() ? QString() : QChar(0x2068) + StoredText::visible(part) + QChar(0x2069));
+    return out.join(gap);
 }
 
 // "{row:field}" and "{org:field}" inside a text; outside the data band a

@@ -27,6 +27,8 @@ struct DrawOp
     bool wrap = false;  // words wrapped over the box's lines
     Qt::Alignment align = Qt::AlignHCenter;
     double spacing = 0; // px at 96 dpi
+    double askedPx = 0; // the size the template asks for, before fitting
+    bool label = false; // a fixed text of the template, no value
     ReportElement::Frame frame = ReportElement::Frame::Framed;
     double pen = 0.2; // mm
     QImage image;

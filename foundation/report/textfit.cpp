@@ -1,6 +1,7 @@
 #include "textfit.h"
 
 #include "pdfexport.h"
+#include "spacedtext.h"
 
 #include <cmath>
 
@@ -53,6 +54,25 @@ bool TextFit::isWords(const QString &text)
     return letter && blank;
 }
 
+double TextFit::smallestFor(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isLetter())
+            return kSmallestPx;
+    }
+    return kSmallestFigurePx;
+}
+
+double TextFit::heightFor(const QString &text, const TextStyle &style, double spacing, const QRectF &cell,
+                          Qt::Alignment align)
+{
+    if (text.isEmpty() || fit(text, style, spacing, cell, align).fits || !isWords(text))
+        return cell.height();
+    const QRectF wrapped = textRect(cell, true);
+    const double lines = measure(text, style.bold, style.px, spacing, wrapped.width()).height();
+    return qMax(cell.height(), lines + 2 * kPaddingMm);
+}
+
 double TextFit::roomFor(const QRectF &cell, Qt::Alignment align)
 {
     // A centred text spills evenly into both paddings; an aligned one keeps
@@ -76,7 +96,8 @@ int TextFit::lookFor(bool bold, double px, double spacing)
 
 QSizeF TextFit::measure(const QString &text, bool bold, double px, double spacing, double wrapWidth)
 {
-    const int look = lookFor(bold, px, spacing);
+    const SpacedText::Way way = SpacedText::way(text, spacing, wrapWidth > 0);
+    const int look = lookFor(bold, px, way == SpacedText::Way::Plain ? 0 : spacing);
     const bool remember = wrapWidth <= 0;
     const QPair<int, QString> key(look, text);
     if (remember) {
@@ -84,16 +105,21 @@ QSizeF TextFit::measure(const QString &text, bool bold, double px, double spacin
         if (it != m_measured.cend())
             return *it;
     }
-    const QFontMetricsF &metrics = m_looks[look].metrics;
     QSizeF size;
-    if (wrapWidth <= 0 && !text.contains(u'\n')) {
+    if (way == SpacedText::Way::Pieces) {
+        // The pieces in the plain face, the spacing between them.
+        const QFontMetricsF &metrics = m_looks[lookFor(bold, px, 0)].metrics;
+        const double gap = spacing * SpacedText::kMmPerPx / m_mmPerDot;
+        size = QSizeF(SpacedText::width(metrics, SpacedText::pieces(text), gap), metrics.height()) * m_mmPerDot;
+    } else if (wrapWidth <= 0 && !text.contains(u'\n')) {
         // One line: its advance (trailing blanks included, so never less
         // than the painter's width) and the face's height.
+        const QFontMetricsF &metrics = m_looks[look].metrics;
         size = QSizeF(metrics.horizontalAdvance(text), metrics.height()) * m_mmPerDot;
     } else {
         const double width = wrapWidth > 0 ? wrapWidth / m_mmPerDot : 1e7;
-        const QRectF bounds =
-            metrics.boundingRect(QRectF(0, 0, width, 1e7), drawFlags(Qt::AlignRight, wrapWidth > 0), text);
+        const QRectF bounds = m_looks[look].metrics.boundingRect(QRectF(0, 0, width, 1e7),
+                                                                 drawFlags(Qt::AlignRight, wrapWidth > 0), text);
         size = bounds.size() * m_mmPerDot;
     }
     if (remember) {
@@ -107,7 +133,7 @@ QSizeF TextFit::measure(const QString &text, bool bold, double px, double spacin
 // The largest size on the grid, not above the style's, not below the
 // smallest, at which the text lies within `room`; 0 when none does.
 double TextFit::largestFitting(const QString &text, const TextStyle &style, double spacing, const QSizeF &room,
-                               double wrapWidth)
+                               double wrapWidth, double smallest)
 {
     const auto fits = [&](double px) { return within(measure(text, style.bold, px, spacing, wrapWidth), room); };
     double high = snapDown(style.px);
@@ -118,25 +144,25 @@ double TextFit::largestFitting(const QString &text, const TextStyle &style, doub
         const QSizeF natural = measure(text, style.bold, style.px, spacing, 0);
         const double ratio = qMin(room.width() / qMax(natural.width(), kEpsilonMm),
                                   room.height() / qMax(natural.height(), kEpsilonMm));
-        for (double px = qMin(high, snapDown(style.px * ratio)); px >= kSmallestPx; px -= kStepPx) {
+        for (double px = qMin(high, snapDown(style.px * ratio)); px >= smallest; px -= kStepPx) {
             if (fits(px))
                 return px;
         }
         return 0;
     }
     // Wrapped lines change where they break: search the grid.
-    if (high < kSmallestPx || !fits(kSmallestPx))
+    if (high < smallest || !fits(smallest))
         return 0;
     int low = 0;                                                  // steps above the smallest; fits
-    int top = int(std::lround((high - kSmallestPx) / kStepPx)); // may not
+    int top = int(std::lround((high - smallest) / kStepPx)); // may not
     while (low < top) {
         const int mid = (low + top + 1) / 2;
-        if (fits(kSmallestPx + mid * kStepPx))
+        if (fits(smallest + mid * kStepPx))
             low = mid;
         else
             top = mid - 1;
     }
-    return kSmallestPx + low * kStepPx;
+    return smallest + low * kStepPx;
 }
 
 TextFit::Result TextFit::fit(const QString &text, const TextStyle &style, double spacing, const QRectF &cell,
@@ -150,19 +176,21 @@ TextFit::Result TextFit::fit(const QString &text, const TextStyle &style, double
     if (within(measure(text, style.bold, style.px, spacing, 0), room))
         return r;
 
-    if (const double px = largestFitting(text, style, spacing, room, 0); px > 0) {
+    const double smallest = smallestFor(text);
+    if (const double px = largestFitting(text, style, spacing, room, 0, smallest); px > 0) {
         r.px = px;
         return r;
     }
     r.wrap = isWords(text);
     if (r.wrap) {
         const QRectF wrapped = textRect(cell, true);
-        if (const double px = largestFitting(text, style, spacing, wrapped.size(), wrapped.width()); px > 0) {
+        if (const double px = largestFitting(text, style, spacing, wrapped.size(), wrapped.width(), smallest);
+            px > 0) {
             r.px = px;
             return r;
         }
     }
-    r.px = qMin(style.px, kSmallestPx);
+    r.px = qMin(style.px, smallest);
     r.fits = false;
     return r;
 }

@@ -18,12 +18,18 @@
 //
 //   1. at the template's size, on one line (or the lines the text itself
 //      breaks into), within the cell less its padding;
-//   2. else shrunk, never below kSmallestPx (6 pt);
+//   2. else shrunk, never below kSmallestPx (8 pt, still read easily; a
+//      text without letters, which cannot wrap, to kSmallestFigurePx);
 //   3. else, for words (a text with letters and blanks, never a number),
 //      wrapped over the lines the cell's height holds, at the largest size
 //      from the template's down to the smallest that fits;
 //   4. else it does not fit: drawn whole at the smallest size (wrapped if it
-//      is words) and reported, never cut.
+//      is words) and reported, never cut. A cell of a data row need not come
+//      to this: its row grows to the height its words take (heightFor()).
+//
+// A text with extra spacing between its characters is measured as it is
+// drawn (SpacedText): on one line, Persian in pieces that keep their
+// letters joined; wrapped, a text whose letters join is drawn unspaced.
 //
 // A text may use its cell's padding, but keeps kClearanceMm from the cell's
 // sides. A line of text is as tall as the face's height (ascent + descent);
@@ -31,7 +37,10 @@
 class TextFit
 {
 public:
-    static constexpr double kSmallestPx = 8;    // 6 pt: the smallest text a report prints
+    static constexpr double kSmallestPx = 32.0 / 3; // 8 pt: the smallest text with letters a report prints
+    // A number, date or amount cannot wrap and must never lose a digit: it
+    // may shrink further, to 6 pt.
+    static constexpr double kSmallestFigurePx = 8;
     static constexpr double kPaddingMm = 1.0;   // a text sits this far inside its cell where it can
     static constexpr double kClearanceMm = 0.4; // and never closer to the cell's sides
     static constexpr double kStepPx = 0.25;     // sizes are tried in steps of this
@@ -64,6 +73,14 @@ public:
     static bool isWords(const QString &text);
     // The width a text of one line may take in the cell.
     static double roomFor(const QRectF &cell, Qt::Alignment align);
+    // The smallest size `text` may be drawn at.
+    static double smallestFor(const QString &text);
+
+    // The height (mm) a cell of `cell`'s width needs for `text` to be drawn
+    // whole at the style's size, wrapped if it is words; at least the
+    // cell's own height. A text that fits its cell needs no more.
+    double heightFor(const QString &text, const TextStyle &style, double spacing, const QRectF &cell,
+                     Qt::Alignment align);
 
 private:
     // Size in millimetres of the text laid out as the painter lays it out;
@@ -71,7 +88,7 @@ private:
     QSizeF measure(const QString &text, bool bold, double px, double spacing, double wrapWidth);
     int lookFor(bool bold, double px, double spacing);
     double largestFitting(const QString &text, const TextStyle &style, double spacing, const QSizeF &room,
-                          double wrapWidth);
+                          double wrapWidth, double smallest);
 
     ReportFonts m_fonts;
     QImage m_device; // carries the resolution texts are measured at

@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include "amountlook.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
 
@@ -33,6 +34,7 @@ DataGrid::DataGrid(RecordSetModel &model, QWidget *parent)
         look.setColor(group, QPalette::HighlightedText, Qt::black);
     }
     setPalette(look);
+    widenAmountColumns();
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { follow(current); });
@@ -49,6 +51,23 @@ void DataGrid::showArrived()
         showPosition(0);
         Q_EMIT rowChanged(m_model.recordSet().position());
     }
+}
+
+// An amount column holds the widest amount whole, in the grid's font.
+void DataGrid::widenAmountColumns()
+{
+    const int width = AmountLook::columnWidth(*this);
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        if (m_model.column(c).display == RecordSetModel::Display::Amount && columnWidth(c) < width)
+            setColumnWidth(c, width);
+    }
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        widenAmountColumns();
 }
 
 void DataGrid::setWholeRowSelection(bool on)

@@ -10,10 +10,10 @@ class RecordSetModel;
 
 // A grid over a RecordSetModel with the look of the office's grids: banded
 // rows (from the model), the selected cell light green, right to left,
-// read-only. The grid's current row and the record set's current row move
-// together: choosing a row in the grid makes it the record set's current
-// row, and refresh() shows the record set's current row again after the
-// record set has changed.
+// read-only, amount columns wide enough for any amount. The grid's current
+// row and the record set's current row move together: choosing a row in
+// the grid makes it the record set's current row, and refresh() shows the
+// record set's current row again after the record set has changed.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -48,11 +48,13 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void follow(const QModelIndex &current);
     void showPosition(int column);
     void showArrived();
+    void widenAmountColumns();
 
     RecordSetModel &m_model;
     QMenu *m_orderMenu;

@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "pdfexport.h"
 #include "persiantext.h"
+#include "printsystem.h"
 #include "progressbox.h"
 #include "reportprinter.h"
 #include "safefile.h"
@@ -138,6 +139,7 @@ Status ReportPreview::showPages(const ReportPages &pages, const ReportFonts &fon
     m_pages = pages;
     m_fonts = fonts;
     m_fontText = fonts.description();
+    m_jobName = ReportPrinter::jobName(pages);
     refreshLabels();
     return Status::success();
 }
@@ -158,6 +160,7 @@ Status ReportPreview::openFile(const QString &path)
     m_pages.reset();
     m_fonts.reset();
     m_fontText = m_document->metaData(QPdfDocument::MetaDataField::Creator).toString();
+    m_jobName = QFileInfo(path).completeBaseName();
     refreshLabels();
     return Status::success();
 }
@@ -323,11 +326,14 @@ Status ReportPreview::saveTo(const QString &path)
 
 Status ReportPreview::printTo(QPrinter &printer)
 {
+    if (printer.docName().isEmpty())
+        printer.setDocName(m_jobName);
+    if (!m_pages || !m_fonts) // a saved report: its own file, as it is
+        return m_file ? ReportPrinter::print(m_file->fileName(), pageCount(), printer)
+                      : Status::failure(QStringLiteral("گزارشي براي چاپ نيست"));
     ProgressBox progress(kPrinting, this);
-    const auto step = [&progress](int done, int total) { return progress.step(done, total); };
-    if (m_pages && m_fonts)
-        return ReportPrinter::print(*m_pages, *m_fonts, printer, step);
-    return ReportPrinter::print(*m_document, printer, step);
+    return ReportPrinter::print(*m_pages, *m_fonts, printer,
+                                [&progress](int done, int total) { return progress.step(done, total); });
 }
 
 void ReportPreview::askSearch()
@@ -361,14 +367,29 @@ void ReportPreview::askOpen()
 
 void ReportPreview::askPrint()
 {
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    bool reached = true;
+    const QStringList printers = PrintSystem::printers(&reached);
+    if (printers.isEmpty()) {
+        // Printing into a file is never offered as if it were printing.
+        if (m_messages.askYesNo(PrintSystem::noPrinter(reached) + kSaveInstead))
+            askSave();
+        return;
+    }
+    const QPrinterInfo preferred = QPrinterInfo::defaultPrinter();
+    QPrinter printer(preferred.isNull() ? QPrinterInfo::printerInfo(printers.first()) : preferred,
+                     QPrinter::HighResolution);
+    printer.setDocName(m_jobName);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(kPrint);
     dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setMinMax(1, qMax(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (Status st = printTo(printer); !st.ok() && !st.isCancelled())
+    const Status st = printTo(printer);
+    if (st.isCancelled())
+        m_messages.inform(kPrintStopped);
+    else if (!st.ok())
         m_messages.error(st.message());
 }
 

@@ -48,6 +48,8 @@ public:
     static inline const QString kPrinting = QStringLiteral("چاپ گزارش");
     static inline const QString kSearching = QStringLiteral("جستجوي متن در صفحات");
     static inline const QString kTemporaryNotWritten = QStringLiteral("فايل موقت پيش نمايش نوشته نشد: %1");
+    static inline const QString kPrintStopped = QStringLiteral("چاپ متوقف شد و چيزي به چاپگر فرستاده نشد.");
+    static inline const QString kSaveInstead = QStringLiteral("\nآيا گزارش در فايل PDF ذخيره شود؟");
 
     explicit ReportPreview(Messages &messages, QWidget *parent = nullptr);
     ~ReportPreview() override;
@@ -80,12 +82,18 @@ public:
     int find(const QString &text);
     void findNext();
     Status saveTo(const QString &path);
+    // Prints on the printer the QPrinter names (or into its PDF file), with
+    // its range, copies and sides; the job is named after the report unless
+    // the printer has a document name. A long report shows its progress.
     Status printTo(QPrinter &printer);
+    // The name print jobs of this report go under.
+    QString jobName() const { return m_jobName; }
 
     // The commands as the user gives them: they ask through Messages or dialogs.
     void askSearch();
     void askSave();
     void askOpen();
+    // With no printer at all, offers to save the report as PDF instead.
     void askPrint();
 
 private:
@@ -115,6 +123,7 @@ private:
     std::optional<ReportPages> m_pages;
     std::optional<ReportFonts> m_fonts;
     QString m_fontText;
+    QString m_jobName;
     QList<Hit> m_hits;
     int m_hit = -1;
 };

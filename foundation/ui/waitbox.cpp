@@ -1,6 +1,7 @@
 #include "waitbox.h"
 
 #include "database.h"
+#include "messageservice.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,7 +34,9 @@ void WaitBox::serve(Database &db)
 
 void WaitBox::waiting(std::chrono::milliseconds waited)
 {
-    if (waited >= kShowAfter) {
+    // A notice or question that waits for the user (often the time-out of
+    // the call before) stays in front: the wait goes on without the box.
+    if (waited >= kShowAfter && !DesktopMessages::waitsForAnswer()) {
         const int seconds = int(waited.count() / 1000);
         const int limit = m_db ? m_db->statementTimeout() : 0;
         const QLocale locale;

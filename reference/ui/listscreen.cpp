@@ -249,7 +249,13 @@ void ListScreen::newRow()
 
 void ListScreen::editRow()
 {
-    report(m_list->beginEdit());
+    const Status st = m_list->beginEdit();
+    if (st.message() == CodeList::kGone) {
+        // Read again without the row another workstation deleted.
+        refreshGrid();
+        showCount();
+    }
+    report(st);
     showRow();
     paintMode();
 }
@@ -274,8 +280,9 @@ void ListScreen::save()
         showCount();
         if (r.progress)
             m_progress->start();
-    } else if (m_grid && m_list->isOpen() && m_list->rows().changedElsewhere()) {
-        m_grid->refresh(); // the row as another user stored it
+    } else if (m_grid && m_list->isOpen() && (m_list->rows().changedElsewhere() || r.reread)) {
+        m_grid->refresh(); // the row as another user stored it, or the list without the row deleted
+        showCount();
     }
     if (r.reshow)
         showRow();

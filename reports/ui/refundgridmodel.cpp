@@ -1,5 +1,6 @@
 #include "refundgridmodel.h"
 
+#include "amount.h"
 #include "messages.h"
 #include "refundrequest.h"
 #include "refundtexts.h"
@@ -51,8 +52,16 @@ QVariant RefundGridModel::data(const QModelIndex &index, int role) const
             return RefundRequest::isTicked(value) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    if (role == Qt::DisplayRole)
-        return value.isNull() ? QString() : StoredText::visible(value.toString());
+    if (role == Qt::DisplayRole) {
+        if (value.isNull())
+            return QString();
+        if (index.column() == Amount) {
+            // As every amount shows: digit groups, zero as nothing.
+            if (const std::optional<qint64> amount = ::Amount::fromVariant(value))
+                return ::Amount::format(*amount);
+        }
+        return StoredText::visible(value.toString());
+    }
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == Depositor ? Qt::AlignLeading : Qt::AlignHCenter) | Qt::AlignVCenter);
     return {};

@@ -1,5 +1,6 @@
 #include "refundscreen.h"
 
+#include "amountlook.h"
 #include "exportpathbox.h"
 #include "fieldlookup.h"
 #include "keyboardrule.h"
@@ -80,8 +81,10 @@ void RefundScreen::build()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(25);
     m_grid->verticalHeader()->hide();
+    // The amount column is widened where the font needs it for 18 digits.
+    const int amountWidth = qMax(kWidths[RefundGridModel::Amount], AmountLook::columnWidth(*m_grid));
     for (int c = 0; c < RefundGridModel::ColumnCount; ++c)
-        m_grid->setColumnWidth(c, kWidths[c]);
+        m_grid->setColumnWidth(c, c == RefundGridModel::Amount ? amountWidth : kWidths[c]);
 
     // Each filter box sits under the column it narrows.
     m_amountFilter = new QLineEdit(this);
@@ -94,7 +97,7 @@ void RefundScreen::build()
     strip->addSpacing(kWidths[RefundGridModel::Tick]);
     m_depositorFilter->setFixedWidth(kWidths[RefundGridModel::Depositor]);
     m_creditFilter->setFixedWidth(kWidths[RefundGridModel::CreditNumber]);
-    m_amountFilter->setFixedWidth(kWidths[RefundGridModel::Amount]);
+    m_amountFilter->setFixedWidth(amountWidth);
     strip->addWidget(m_depositorFilter);
     strip->addWidget(m_creditFilter);
     strip->addWidget(m_amountFilter);

@@ -165,8 +165,8 @@ void SearchScreen::buildGrid()
         {QStringLiteral("gharardad"), kColContract},
         {QStringLiteral("t_gharardad"), kColDate},
         {QStringLiteral("onvan_sherkat"), kColCompany},
-        {QStringLiteral("mablagh_seporde"), kColDeposit, centred},
-        {QStringLiteral("mablagh_esterdad"), kColRefund, centred},
+        {QStringLiteral("mablagh_seporde"), kColDeposit, centred, RecordSetModel::Display::Amount},
+        {QStringLiteral("mablagh_esterdad"), kColRefund, centred, RecordSetModel::Display::Amount},
         {QStringLiteral("tozihat"), kColNotes},
     };
     m_model = new RecordSetModel(m_search.rows(), columns, this);

@@ -52,18 +52,27 @@ QByteArray settingsFile(const QString &administrationCode, QString *why)
 std::unique_ptr<ProgramDriver> ProgramDriver::start(const QString &engine, QString *why)
 {
     std::unique_ptr<ProgramDriver> d(new ProgramDriver);
-    d->m_data = TestDatabase::create(engine, why);
-    if (!d->m_data)
-        return nullptr;
-    const Status loaded =
-        DemoData::load(d->m_data->db(), d->m_clock, {QStringLiteral("1234"), PasswordHash::minimum()});
+    return d->startOn(engine, why) ? std::move(d) : nullptr;
+}
+
+std::unique_ptr<ProgramDriver> ProgramDriver::start(const QString &engine, Messages &shown, QString *why)
+{
+    std::unique_ptr<ProgramDriver> d(new ProgramDriver);
+    d->m_shown = &shown;
+    return d->startOn(engine, why) ? std::move(d) : nullptr;
+}
+
+bool ProgramDriver::startOn(const QString &engine, QString *why)
+{
+    m_data = TestDatabase::create(engine, why);
+    if (!m_data)
+        return false;
+    const Status loaded = DemoData::load(m_data->db(), m_clock, {QStringLiteral("1234"), PasswordHash::minimum()});
     if (!loaded.ok()) {
         *why = loaded.message();
-        return nullptr;
+        return false;
     }
-    if (!d->startProgram(d->m_data->connection().text(), why))
-        return nullptr;
-    return d;
+    return startProgram(m_data->connection().text(), why);
 }
 
 std::unique_ptr<ProgramDriver> ProgramDriver::startAnother(QString *why) const
@@ -90,7 +99,7 @@ bool ProgramDriver::startProgram(const QString &connection, QString *why)
     }
     QDir().mkpath(work.filePath(QStringLiteral("pictures")));
     m_program = std::make_unique<Program>(m_programFolder.path(), work,
-                                          Program::Services{m_clock, m_messages, m_opener});
+                                          Program::Services{m_clock, *m_shown, m_opener});
     m_program->start();
     QElapsedTimer waited;
     waited.start();

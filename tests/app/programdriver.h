@@ -36,6 +36,9 @@ public:
     // Starts the program on a new database with the demo data, on "sqlite" or
     // "postgresql", and waits for the log-in screen. Null with *why on failure.
     static std::unique_ptr<ProgramDriver> start(const QString &engine, QString *why);
+    // The same with `shown` as the program's message service instead of the
+    // scripted one (the desktop's real message boxes, for what only they show).
+    static std::unique_ptr<ProgramDriver> start(const QString &engine, Messages &shown, QString *why);
     // A second workstation on the same database (its own program folder, site files and messages).
     std::unique_ptr<ProgramDriver> startAnother(QString *why) const;
     ~ProgramDriver();
@@ -89,11 +92,13 @@ public:
 
 private:
     ProgramDriver() = default;
+    bool startOn(const QString &engine, QString *why);
     bool startProgram(const QString &connection, QString *why);
 
     QString m_administrationCode = QUuid::createUuid().toString(QUuid::WithoutBraces);
     FixedClock m_clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
     ScriptedMessages m_messages;
+    Messages *m_shown = &m_messages;
     RecordingFileOpener m_opener;
     std::shared_ptr<TestDatabase> m_data;
     QTemporaryDir m_programFolder;

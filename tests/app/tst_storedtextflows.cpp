@@ -155,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(printed);
         const ReportPage page = pages.page(0);
         QCOMPARE(page.texts(QStringLiteral("account")), QStringList{kAccountShown});
-        QVERIFY2(page.texts(QStringLiteral("contract")).join(QString()).startsWith(kContractShown),
+        // Shown as marks inside the isolate the sheet sets the number apart with.
+        QVERIFY2(page.texts(QStringLiteral("contract")).join(QString()).startsWith(u'\u2068' + kContractShown),
                  qPrintable(page.texts(QStringLiteral("contract")).join(u'|')));
         for (const QString &text : page.texts())
             QVERIFY2(!text.contains(QChar(0x202E)), qPrintable(text));

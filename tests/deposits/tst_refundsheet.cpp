@@ -217,7 +217,9 @@ private Q_SLOTS:
         const ReportPage &page = pages.page(0);
         QCOMPARE(page.texts(QStringLiteral("heading")), QStringList{QStringLiteral(" برگ استرداد سپرده - تملک")});
         QCOMPARE(page.texts(QStringLiteral("company")), QStringList{kCompany});
-        QCOMPARE(page.texts(QStringLiteral("contract")), QStringList{kContract + QStringLiteral("  1393/01/15")});
+        // Number and date each set apart (FSI … PDI), so the number keeps its place in the line.
+        QCOMPARE(page.texts(QStringLiteral("contract")),
+                 QStringList{u'\u2068' + kContract + u'\u2069' + QStringLiteral("  \u20681393/01/15\u2069")});
         QCOMPARE(page.texts(QStringLiteral("account")), QStringList{kAccount});
         QCOMPARE(page.texts(QStringLiteral("bank")), QStringList{kBank});
         QCOMPARE(page.texts(QStringLiteral("current:1")), QStringList{QStringLiteral("2,000")});

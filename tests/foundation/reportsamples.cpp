@@ -1,11 +1,34 @@
 #include "reportsamples.h"
 
 #include "database.h"
+#include "schema.h"
 
 #include <QBuffer>
 #include <QImage>
 
 namespace ReportSamples {
+
+TableDef templateTable(const QString &name)
+{
+    auto text = [](const char *n, int width) { return FieldDef{QString::fromLatin1(n), FieldType::Text, width}; };
+    auto amount = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Decimal, 0}; };
+    auto integer = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Integer, 0}; };
+    if (name == u"ageing_list")
+        return {QStringLiteral("ageing"),
+                {text("gharardad", 20), text("onvan_sherkat", 100), text("noe_seporde", 50), text("tozihat", 150),
+                 amount("under_one"), amount("one_to_two"), amount("two_to_five"), amount("over_five"),
+                 amount("unreadable"), amount("held"), text("dormant", 10)}};
+    if (name == u"history_list")
+        return {QStringLiteral("audit_history"),
+                {text("date", 50), text("time", 8), text("user", 50), text("computer", 50),
+                 text("table_name", 50), integer("row_id"), text("action_text", 10), text("contract", 20),
+                 text("field", 50), text("old_value", 4000), text("new_value", 4000)}};
+    const QString table = name == u"companies_list"       ? QStringLiteral("sherkat")
+                          : name == u"deposit_types_list" ? QStringLiteral("noe_seporde")
+                          : name.endsWith(u"_list") && name != u"lines_list" ? QStringLiteral("seporde")
+                                                                              : QStringLiteral("riz_seporde");
+    return *Schema::table(table);
+}
 
 Status insertContracts(Database &db, const QList<Contract> &contracts)
 {

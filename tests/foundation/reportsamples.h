@@ -8,6 +8,7 @@
 #include <QVariantHash>
 
 class Database;
+struct TableDef;
 
 // Rows and an organisation record for the report tests.
 namespace ReportSamples {
@@ -32,6 +33,8 @@ Status insertLetterLines(Database &db, int count);
 // The organisation row as the report reads it; `logo` is the image field.
 QVariantHash organisation(const QByteArray &logo = QByteArray());
 FieldLookup lookup(const QVariantHash &record);
+// The row source of a template, as the screens give it.
+TableDef templateTable(const QString &name);
 // A small JPEG picture.
 QByteArray jpegLogo();
 

@@ -19,7 +19,8 @@ private Q_SLOTS:
         QTest::newRow("empty attempt") << QStringLiteral("s3cret!") << QString() << false;
         QTest::newRow("trailing blank") << QStringLiteral("s3cret!") << QStringLiteral("s3cret! ") << false;
         QTest::newRow("same persian") << QStringLiteral("رمز عبور ۱۴۰۵") << QStringLiteral("رمز عبور ۱۴۰۵") << true;
-        QTest::newRow("persian vs ascii digits") << QStringLiteral("رمز۱۲۳") << QStringLiteral("رمز123") << false;
+        QTest::newRow("persian digits, ascii typed") << QStringLiteral("رمز۱۲۳") << QStringLiteral("رمز123") << true;
+        QTest::newRow("persian digits, other ascii typed") << QStringLiteral("رمز۱۲۳") << QStringLiteral("رمز124") << false;
         QTest::newRow("arabic vs persian yeh") << QStringLiteral("مدير") << QStringLiteral("مدیر") << false;
     }
 

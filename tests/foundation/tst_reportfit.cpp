@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "pagepainter.h"
 #include "pdfexport.h"
 #include "recordset.h"
 #include "reportbook.h"
@@ -45,29 +46,6 @@ private:
     }
 
     static QString sum() { return Amount::format(kWidestAmount * kRows, u','); }
-
-    // The row source of a template, as the screens give it.
-    static TableDef tableFor(const QString &name)
-    {
-        auto text = [](const char *n, int width) { return FieldDef{QString::fromLatin1(n), FieldType::Text, width}; };
-        auto amount = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Decimal, 0}; };
-        auto integer = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Integer, 0}; };
-        if (name == u"ageing_list")
-            return {QStringLiteral("ageing"),
-                    {text("gharardad", 20), text("onvan_sherkat", 100), text("noe_seporde", 50), text("tozihat", 150),
-                     amount("under_one"), amount("one_to_two"), amount("two_to_five"), amount("over_five"),
-                     amount("unreadable"), amount("held"), text("dormant", 10)}};
-        if (name == u"history_list")
-            return {QStringLiteral("audit_history"),
-                    {text("date", 50), text("time", 8), text("user", 50), text("computer", 50),
-                     text("table_name", 50), integer("row_id"), text("action_text", 10), text("contract", 20),
-                     text("field", 50), text("old_value", 4000), text("new_value", 4000)}};
-        const QString table = name == u"companies_list"       ? QStringLiteral("sherkat")
-                              : name == u"deposit_types_list" ? QStringLiteral("noe_seporde")
-                              : name.endsWith(u"_list") && name != u"lines_list" ? QStringLiteral("seporde")
-                                                                                  : QStringLiteral("riz_seporde");
-        return *Schema::table(table);
-    }
 
     // The widest value of a field; the texts that hold a date, a time or a
     // fixed word hold the widest of those.
@@ -166,7 +144,7 @@ private:
         QPdfWriter writer(&buffer);
         writer.setResolution(PdfExport::kDotsPerInch);
         QPainter painter(&writer);
-        painter.setLayoutDirection(Qt::RightToLeft);
+        PagePainter pagePainter(painter, fonts, PdfExport::kDotsPerInch);
         const double perMm = PdfExport::kDotsPerInch / 25.4;
         const auto device = [perMm](const QRectF &r) {
             return QRectF(r.x() * perMm, r.y() * perMm, r.width() * perMm, r.height() * perMm);
@@ -176,9 +154,7 @@ private:
             for (const DrawOp &op : pages.page(p).ops) {
                 if (op.kind != DrawOp::Kind::Text || op.text.isEmpty())
                     continue;
-                painter.setFont(fonts.font(op.style, op.spacing));
-                const QRectF drawn = painter.boundingRect(device(TextFit::textRect(op.box, op.wrap)),
-                                                          TextFit::drawFlags(op.align, op.wrap), op.text);
+                const QRectF drawn = pagePainter.textBounds(op);
                 const QRectF cell = device(op.box.adjusted(TextFit::kClearanceMm, 0, -TextFit::kClearanceMm, 0));
                 if (!cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn)) // half a dot of rounding
                     out << Stray{p, op.box, op.text, op.style.px};
@@ -202,7 +178,7 @@ private:
             if (Status st = book.setPlaceholder(name, it.key(), Placeholder::literal(it.value())); !st.ok())
                 return st;
         }
-        RecordSet set = RecordSet::inMemory(m_t->db(), tableFor(name));
+        RecordSet set = RecordSet::inMemory(m_t->db(), templateTable(name));
         set.setRows(rows);
         if (Status st = set.open(); !st.ok())
             return st;
@@ -217,20 +193,20 @@ private:
     static const QList<std::pair<QString, QStringList>> &cases()
     {
         static const QList<std::pair<QString, QStringList>> all = {
-            {QStringLiteral("ageing_list"), names("cell:noe_seporde cell:onvan_sherkat cell:tozihat criteria total:unreadable")},
-            {QStringLiteral("companies_list"), names("")},
-            {QStringLiteral("company_status"), names("cell:radif_bestankari cell:sal_bestankari cell:sanad cell:sh_bestankari")},
-            {QStringLiteral("contract_status"), names("cell:onvan_sherkat")},
-            {QStringLiteral("deposit_types_list"), names("")},
-            {QStringLiteral("history_list"), names("cell:computer cell:field cell:new_value cell:old_value cell:table_name cell:user")},
-            {QStringLiteral("lines_list"), names("cell:tozihat")},
-            {QStringLiteral("receipt_letter"), names("cell:onvan_sherkat cod_dastagh nam_dasgah2 total")},
-            {QStringLiteral("refund_letter"), names("account bank cell:radif_bestankari cell:sal_bestankari cell:sh_bestankari cod_dastagh shobe")},
-            {QStringLiteral("refund_sheet"), names("company")},
-            {QStringLiteral("register_list"), names("cell:noe_seporde cell:onvan_sherkat cell:tozihat")},
-            {QStringLiteral("sample_letter"), names("account bank cell:onvan_sherkat cell:radif_bestankari cell:sal_bestankari cell:shoamre_hesab cod_dastagh documents shobe")},
-            {QStringLiteral("sample_list"), names("cell:onvan_sherkat")},
-            {QStringLiteral("search_list"), names("cell:noe_seporde cell:onvan_sherkat cell:tozihat")},
+            {QStringLiteral("ageing_list"), names("criteria nam_dasgah1 total:unreadable")},
+            {QStringLiteral("companies_list"), names("nam_dasgah1")},
+            {QStringLiteral("company_status"), names("cell:radif_bestankari cell:sal_bestankari cell:sh_bestankari heading nam_dasgah1")},
+            {QStringLiteral("contract_status"), names("heading nam_dasgah1")},
+            {QStringLiteral("deposit_types_list"), names("nam_dasgah1")},
+            {QStringLiteral("history_list"), names("cell:new_value cell:old_value nam_dasgah1")},
+            {QStringLiteral("lines_list"), names("heading nam_dasgah1")},
+            {QStringLiteral("receipt_letter"), names("cod_dastagh nam_dasgah2 zihsab1 zihsab2")},
+            {QStringLiteral("refund_letter"), names("account bank cell:radif_bestankari cell:sal_bestankari cell:sh_bestankari cod_dastagh shobe zihsab1 zihsab2")},
+            {QStringLiteral("refund_sheet"), names("account bank company contract nam_dasgah1 official:1 official:2 official:3 official:4 siteCaption")},
+            {QStringLiteral("register_list"), names("nam_dasgah1")},
+            {QStringLiteral("sample_letter"), names("account bank cell:radif_bestankari cell:sal_bestankari cod_dastagh documents shobe zihsab1 zihsab2")},
+            {QStringLiteral("sample_list"), names("nam_dasgah1")},
+            {QStringLiteral("search_list"), names("nam_dasgah1")},
         };
         return all;
     }
@@ -275,7 +251,7 @@ void TestReportFit::widestValues()
     QFETCH(QStringList, tooNarrow);
     const ReportFonts fonts = ReportFonts::load();
     QList<QVariant> row;
-    for (const FieldDef &f : tableFor(name).fields)
+    for (const FieldDef &f : templateTable(name).fields)
         row << widest(f);
     ReportPages pages;
     const Status st = layOut(name, placeholdersFor(name), QList<QVariantList>(kRows, row), widestOrganisation(), &pages);
@@ -293,14 +269,14 @@ void TestReportFit::widestValues()
         // Nothing leaves its cell unreported, nor at more than the smallest size.
         QVERIFY2(reportedAt.contains(placeOf(s.page, s.box, s.text)),
                  qPrintable(QStringLiteral("page %1: «%2» leaves its cell").arg(s.page + 1).arg(s.text.left(60))));
-        QVERIFY2(s.px <= TextFit::kSmallestPx, qPrintable(s.text.left(60)));
+        QVERIFY2(s.px <= TextFit::smallestFor(s.text), qPrintable(s.text.left(60)));
     }
     // What is reported truly does not fit.
     for (const Place &at : std::as_const(reportedAt))
         QVERIFY2(strayAt.contains(at), qPrintable(QStringLiteral("«%1» is reported, but fits").arg(at.left(80))));
     for (const ReportPage &page : pages.all()) {
         for (const DrawOp &op : page.ops)
-            QVERIFY2(op.kind != DrawOp::Kind::Text || op.style.px >= TextFit::kSmallestPx, qPrintable(op.text));
+            QVERIFY2(op.kind != DrawOp::Kind::Text || op.style.px >= TextFit::smallestFor(op.text), qPrintable(op.text));
     }
 
     if (fonts.family() != ReportFonts::kBundledFamily)
@@ -346,18 +322,19 @@ void TestReportFit::userValues()
 void TestReportFit::rule_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("width"); // of the cell, mm; 7.2 mm tall
+    QTest::addColumn<double>("width"); // of the cell, mm
+    QTest::addColumn<double>("height");
     QTest::addColumn<bool>("shrunk");
     QTest::addColumn<bool>("wrapped");
     QTest::addColumn<bool>("reported");
     const QString amount = QStringLiteral("999,999,999,999,999,999");
-    QTest::newRow("room to spare: the template's size") << amount << 60.0 << false << false << false;
-    QTest::newRow("number shrinks") << amount << 30.0 << true << false << false;
-    QTest::newRow("number never wraps") << amount << 15.0 << true << false << true;
-    QTest::newRow("words shrink") << QStringLiteral("مبلغ استرداد") << 16.0 << true << false << false;
-    QTest::newRow("words wrap") << wide(60) << 60.0 << true << true << false;
-    QTest::newRow("words that fit no lines") << wide(100) << 40.0 << true << true << true;
-    QTest::newRow("one long word") << QStringLiteral("ششششششششششششششششششششش") << 15.0 << true << false << true;
+    QTest::newRow("room to spare: the template's size") << amount << 60.0 << 7.2 << false << false << false;
+    QTest::newRow("number shrinks") << amount << 30.0 << 7.2 << true << false << false;
+    QTest::newRow("number never wraps") << amount << 15.0 << 7.2 << true << false << true;
+    QTest::newRow("words shrink") << QStringLiteral("مبلغ استرداد") << 16.0 << 7.2 << true << false << false;
+    QTest::newRow("words wrap") << wide(60) << 60.0 << 16.0 << true << true << false;
+    QTest::newRow("words that fit no lines") << wide(100) << 40.0 << 7.2 << true << true << true;
+    QTest::newRow("one long word") << QStringLiteral("ششششششششششششششششششششش") << 15.0 << 7.2 << true << false << true;
 }
 
 // The rule as data: the size, the wrapping and the report of one text.
@@ -365,14 +342,16 @@ void TestReportFit::rule()
 {
     QFETCH(QString, text);
     QFETCH(double, width);
+    QFETCH(double, height);
     QFETCH(bool, shrunk);
     QFETCH(bool, wrapped);
     QFETCH(bool, reported);
     ReportTemplate t;
-    const QByteArray json = QStringLiteral("{\"bands\": {\"data\": {\"height\": 7}, \"pageHeader\": {\"height\": 8,"
+    const QByteArray json = QStringLiteral("{\"bands\": {\"data\": {\"height\": 7}, \"pageHeader\": {\"height\": 17,"
                                            " \"elements\": [{\"type\": \"text\", \"name\": \"t\", \"text\": \"\","
-                                           " \"x\": 0, \"y\": 0, \"width\": %1, \"height\": 7.2}]}}}")
+                                           " \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2}]}}}")
                                 .arg(width)
+                                .arg(height)
                                 .toUtf8();
     QVERIFY(TemplateLoader::fromJson(json, QStringLiteral("rule"), &t).ok());
     QVERIFY(t.setPlaceholder(QStringLiteral("t"), Placeholder::literal(text)).ok());
@@ -389,12 +368,12 @@ void TestReportFit::rule()
     QVERIFY(op);
     QCOMPARE(op->text, text); // whole, always
     QCOMPARE(op->style.px < 13, shrunk);
-    QVERIFY(op->style.px >= TextFit::kSmallestPx);
+    QVERIFY(op->style.px >= TextFit::smallestFor(text));
     QCOMPARE(op->wrap, wrapped);
     QCOMPARE(pages.overflows().size(), reported ? 1 : 0);
     QCOMPARE(pages.notes().size(), reported ? 1 : 0);
     if (reported)
-        QCOMPARE(op->style.px, TextFit::kSmallestPx);
+        QCOMPARE(op->style.px, TextFit::smallestFor(text));
     QCOMPARE(strays(pages, fonts).size(), reported ? 1 : 0);
 }
 

@@ -253,9 +253,15 @@ private Q_SLOTS:
         QVERIFY(head.contains(QStringLiteral("12345")));
         QVERIFY(head.contains(QStringLiteral("A")));
         QVERIFY(head.contains(QStringLiteral("K")));
+        // The same on every page but its own page number.
+        const qsizetype number = head.indexOf(QStringLiteral("1"));
+        QVERIFY(number >= 0);
         for (int p = 0; p < pages.count(); ++p) {
             QVERIFY(!pages.page(p).hasTitle);
-            QCOMPARE(pages.page(p).texts().mid(0, headTexts), head);
+            QStringList expected = head;
+            expected[number] = QString::number(p + 1);
+            QCOMPARE(pages.page(p).texts().mid(0, headTexts), expected);
+            QCOMPARE(pages.page(p).texts(QStringLiteral("pages")), QStringList{QStringLiteral("3")});
         }
         // Lettered row: "A" at the left, "K" at the right.
         const ReportPage &page = pages.page(1);

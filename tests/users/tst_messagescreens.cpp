@@ -90,6 +90,19 @@ private:
             && !(f & Qt::WindowMinMaxButtonsHint);
     }
 
+    // The main window polling into its new-message box, wired as the program wires them, shown.
+    struct Polled
+    {
+        explicit Polled(Workstation &ws) : window(ws), notifier(ws, box)
+        {
+            QObject::connect(&window, &MainWindow::pollMessages, &notifier, &MessageNotifier::poll);
+            window.show();
+        }
+        MainWindow window;
+        NewMessageBox box;
+        MessageNotifier notifier;
+    };
+
 private Q_SLOTS:
     void init()
     {
@@ -184,6 +197,41 @@ private Q_SLOTS:
         box.backButton()->click();
     }
 
+    // A clerk typing into a screen when a message comes goes on typing and
+    // ends the line with Enter before seeing the box: the box takes the
+    // keys, and Enter answers nothing in it.
+    void enterTypedOnAnswersNothing()
+    {
+        Polled polled(ws());
+        NewMessageBox &box = polled.box;
+        QSignalSpy reply(&box, &NewMessageBox::replyRequested);
+        QDialog screen(&polled.window);
+        screen.setWindowModality(Qt::ApplicationModal);
+        auto *typing = new QLineEdit(&screen);
+        bool shownAfterEnter = false;
+        QTimer::singleShot(0, &screen, [&] {
+            typing->setFocus();
+            QTest::keyClicks(typing, QStringLiteral("abc"));
+            addMessage(QStringLiteral("ali"), QStringLiteral("y"), QStringLiteral("while typing"));
+            QTRY_VERIFY(box.isVisible());
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &box);
+            QWidget *keys = QApplication::focusWidget();
+            QTest::keyClicks(keys, QStringLiteral("de"));
+            QTest::keyClick(keys, Qt::Key_Return);
+            QTest::keyClick(keys, Qt::Key_Enter);
+            QTest::qWait(50);
+            shownAfterEnter = box.isVisible();
+            box.backButton()->click();
+            screen.accept();
+        });
+        QTimer::singleShot(10000, &screen, &QDialog::reject); // a failed check above must not hang the run
+        screen.exec();
+        QVERIFY(shownAfterEnter);
+        QCOMPARE(reply.count(), 0);
+        QCOMPARE(box.messageText(), QStringLiteral("while typing"));
+        QCOMPARE(typing->text(), QStringLiteral("abc"));
+    }
+
     void silentMessageShowsNoWindow()
     {
         MainWindow window(ws());
@@ -215,6 +263,9 @@ private Q_SLOTS:
         QCOMPARE(screen.gauge()->value(), 0);
         QVERIFY(screen.grid());
         QCOMPARE(screen.grid()->model()->rowCount(), 2);
+        // Chosen at first: the other user's log-in, not the sender's own.
+        QCOMPARE(screen.recipientLabel()->text(), QStringLiteral("reza"));
+        screen.grid()->selectRow(0);
         QCOMPARE(screen.recipientLabel()->text(), QStringLiteral("ali"));
 
         // The box takes 50 characters, typed or pasted.

@@ -2,6 +2,7 @@
 
 #include "messagepoll.h"
 #include "messages.h"
+#include "messageservice.h"
 #include "newmessagebox.h"
 #include "workstation.h"
 
@@ -16,7 +17,10 @@ void MessageNotifier::poll()
 {
     // An error box waits for the user while the ticks go on: no second poll meanwhile.
     // Nor while the window waits for the database on another call.
-    if (m_busy || m_box.isVisible() || !m_ws.user().isLoggedIn() || !m_ws.isConnected() || m_ws.db().isWaiting())
+    // Nor while a notice or question waits for the user's answer: a server
+    // that has stopped answering would keep the user from it at every tick.
+    if (m_busy || m_box.isVisible() || !m_ws.user().isLoggedIn() || !m_ws.isConnected() || m_ws.db().isWaiting()
+        || DesktopMessages::waitsForAnswer())
         return;
     const QScopedValueRollback busy(m_busy, true);
     MessagePoll mailbox(m_ws.db());

@@ -39,7 +39,10 @@ NewMessageBox::NewMessageBox(QWidget *parent)
     auto *text = new QFormLayout;
     text->addRow(kTextLabel, m_text);
 
+    // No default button: Enter (typed for the screen the box came over)
+    // answers nothing; a click, or Space on a button, does.
     m_reply = new QPushButton(kReply, this);
+    m_reply->setAutoDefault(false);
     connect(m_reply, &QPushButton::clicked, this, &NewMessageBox::reply);
     m_backButton = new QPushButton(kBack, this);
     m_backButton->setAutoDefault(false);
@@ -80,6 +83,8 @@ void NewMessageBox::showMessage(const MessagePoll::Message &message)
     show();
     raise();
     activateWindow();
+    // The keys typed on meanwhile go to the read-only text, where they change nothing.
+    m_text->setFocus();
 }
 
 QString NewMessageBox::senderText() const

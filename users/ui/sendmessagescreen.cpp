@@ -17,6 +17,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 SendMessageScreen::SendMessageScreen(Workstation &workstation, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_ws(workstation), m_draft(workstation)
@@ -93,7 +95,7 @@ void SendMessageScreen::showEvent(QShowEvent *event)
     m_draft.close();
     m_gauge->setValue(0);
     m_text->clear();
-    const Status st = m_draft.open();
+    const Status st = m_draft.open(std::exchange(m_replyTo, QString()));
     if (st.ok() && !m_grid) {
         m_model = new SessionModel(m_draft.sessions(), this);
         m_grid = new DataGrid(*m_model, m_gridPlace);
@@ -125,6 +127,12 @@ bool SendMessageScreen::eventFilter(QObject *watched, QEvent *event)
 void SendMessageScreen::showRecipient()
 {
     m_recipient->setText(m_draft.recipient());
+}
+
+void SendMessageScreen::showReplyTo(const QString &sender)
+{
+    m_replyTo = sender;
+    show();
 }
 
 void SendMessageScreen::send()

@@ -33,6 +33,9 @@ public:
     QPushButton *sendButton() const { return m_send; }
     QPushButton *backButton() const { return m_back; }
 
+    // Shows the screen for an answer to `sender`: the sender's latest
+    // session row is the chosen recipient.
+    void showReplyTo(const QString &sender);
     // "ارسال پيام".
     void send();
     // "بازگشت": nothing is stored.
@@ -60,4 +63,6 @@ private:
     QProgressBar *m_gauge;
     QPushButton *m_send;
     QPushButton *m_back;
+    // The recipient of the next showing (an answer's), taken by it.
+    QString m_replyTo;
 };
