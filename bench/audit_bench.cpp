@@ -68,7 +68,7 @@ enum class Variant {
     ScreenPlain,
     ScreenAudited,
     BareUpdate,       // the same edit as plain SQL of its own, no program code
-    BareUpdateAndRow, // and with one appended audit_log row in its transaction
+    BareUpdateAndRow, // and with one appended audit_log row in its transaction (the history before its chain)
 };
 
 bool isBare(Variant v)
@@ -284,6 +284,33 @@ bool readHistory(Database &db, Workstation &ws, int total)
     return true;
 }
 
+// A database of its own on the server DEPOSIT_BENCH_PG names, dropped at the end.
+struct ServerDatabase
+{
+    explicit ServerDatabase(const QString &server)
+    {
+        if (server.isEmpty())
+            return;
+        admin = std::make_unique<Database>(ConnectionString(server));
+        name = QStringLiteral("bench_audit_%1").arg(QCoreApplication::applicationPid());
+        if (!admin->open().ok() || !admin->exec(QStringLiteral("CREATE DATABASE ") + name).ok()) {
+            out() << "PostgreSQL: the database could not be made" << Qt::endl;
+            return;
+        }
+        connection = server;
+        connection.replace(QStringLiteral("Initial Catalog=") + ConnectionString(server).value(QStringLiteral("Initial Catalog")),
+                           QStringLiteral("Initial Catalog=") + name);
+    }
+    ~ServerDatabase()
+    {
+        if (!connection.isEmpty())
+            (void)admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+    }
+    std::unique_ptr<Database> admin;
+    QString name;
+    QString connection;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,7 +346,12 @@ int main(int argc, char **argv)
         out() << "cannot make a temporary folder" << Qt::endl;
         return 1;
     }
-    Database db(ConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db")));
+    // DEPOSIT_BENCH_PG names a PostgreSQL server: the same on a database made there.
+    const ServerDatabase server(qEnvironmentVariable("DEPOSIT_BENCH_PG"));
+    const bool onServer = !server.connection.isEmpty();
+    const QString connection =
+        onServer ? server.connection : QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db");
+    Database db{ConnectionString(connection)};
     if (Status st = db.open(Database::OpenMode::CreateFile); !st.ok()) {
         out() << st.message() << Qt::endl;
         return 1;
@@ -374,18 +406,23 @@ int main(int argc, char **argv)
     // A workstation over the same file, as the program makes it, with the
     // lines screen open on the ten-line contract.
     const SystemClock clock;
-    BenchSite site(temp->path(), QStringLiteral("Provider=SQLite;Data Source=") + temp->filePath("bench.db"), clock,
+    BenchSite site(temp->path(), connection, clock,
                    QStringLiteral("bench"), QStringLiteral("image.txt"));
     if (!site.files().ok()) {
         out() << "cannot write the site files" << Qt::endl;
         return 1;
     }
+    // The workstation exists once connected.
+    if (Status st = site.connect(); !st.ok()) {
+        out() << "cannot connect the workstation: " << st.message() << Qt::endl;
+        return 1;
+    }
     Workstation &ws = site.ws();
-    std::optional<DepositLines> screenLines; // made once the workstation is connected
+    std::optional<DepositLines> screenLines;
     Screen screen{&ws, nullptr, nullptr};
     {
-        Status st = site.connect();
-        if (st.ok()) {
+        Status st;
+        {
             screen.lines = &screenLines.emplace(ws);
             st = screen.lines->open(LineKind::Deposit, {kScreenContract, kScreenCompany, QString(), QString()});
         }
@@ -398,7 +435,10 @@ int main(int argc, char **argv)
 
     qlonglong value = 0;
     out() << "audit_bench: " << edits << " single-row edits of riz_seporde per variant, in " << rounds
-          << " rounds of " << perRound << ", " << lineCount << " lines, SQLite file (WAL, synchronous=FULL) in " << temp->path() << Qt::endl;
+          << " rounds of " << perRound << ", " << lineCount << " lines, "
+          << (onServer ? QStringLiteral("PostgreSQL ") + db.describe()
+                       : QStringLiteral("SQLite file (WAL, synchronous=FULL) in ") + temp->path())
+          << Qt::endl;
 
     const QList<Variant> variants{Variant::Plain,       Variant::Audited,       Variant::PlainInTransaction,
                                   Variant::HistoryRowsAlone, Variant::ScreenPlain, Variant::ScreenAudited,
@@ -458,15 +498,17 @@ int main(int argc, char **argv)
         return size;
     }();
     const QString walPath = temp->filePath("bench.db-wal");
-    out() << Qt::endl << "WAL frames of " << pageSize << " bytes written per save:";
-    for (Variant v : variants) {
+    if (!onServer)
+        out() << Qt::endl << "WAL frames of " << pageSize << " bytes written per save:";
+    for (Variant v : onServer ? QList<Variant>() : variants) {
         (void)db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, [](const QSqlQuery &) {});
         if (!run(v, perRound))
             return 1;
         const double frames = double(QFileInfo(walPath).size()) / (pageSize + 24) / perRound;
         out() << " " << nameOf(v) << " " << QString::number(frames, 'f', 1) << (v == variants.last() ? "" : ",");
     }
-    out() << Qt::endl;
+    if (!onServer)
+        out() << Qt::endl;
 
     // What the last screen save recorded: the fields it changed.
     (void)db.exec(QStringLiteral("SELECT changes FROM audit_log ORDER BY \"ID\" DESC LIMIT 1"), {},

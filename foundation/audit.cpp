@@ -1,5 +1,6 @@
 #include "audit.h"
 
+#include "auditchain.h"
 #include "database.h"
 
 #include <QJsonArray>
@@ -76,6 +77,8 @@ namespace {
 
 const QString kLog = QStringLiteral("audit_log");
 const QString kChanges = QStringLiteral("changes");
+// Columns later versions added to audit_log, in the order they came.
+const QStringList kAddedColumns = {kChanges, QStringLiteral("chain_seq"), QStringLiteral("digest")};
 // What the earlier form of the history had beside audit_log.
 const QString kOldFieldTable = QStringLiteral("audit_field");
 const QStringList kOldIndexes = {QStringLiteral("ix_audit_log_row"), QStringLiteral("ix_audit_log_date"),
@@ -86,29 +89,16 @@ bool hasTable(Database &db, const QString &name)
     return !db.handle().record(name).isEmpty();
 }
 
-// The history row's INSERT, made once per engine: every audited save runs it.
-const QString &insertSql(const Dialect &d)
-{
-    static const std::array<QString, 3> made = [] {
-        std::array<QString, 3> sql;
-        for (Dialect::Kind kind : {Dialect::Kind::Sqlite, Dialect::Kind::PostgreSql, Dialect::Kind::SqlServer}) {
-            const auto dialect = Dialect::create(kind);
-            QStringList columns;
-            for (const char *c : {"user", "computer", "date", "time", "table_name", "row_id", "action", "contract", "changes"})
-                columns << dialect->quote(QString::fromLatin1(c));
-            sql[int(kind)] = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                 .arg(dialect->quote(kLog), columns.join(QStringLiteral(", ")));
-        }
-        return sql;
-    }();
-    return made[int(d.kind())];
-}
-
 } // namespace
 
 bool Auditor::isKept(Database &db)
 {
-    return db.handle().record(kLog).contains(kChanges);
+    const QSqlRecord log = db.handle().record(kLog);
+    for (const QString &column : kAddedColumns) {
+        if (!log.contains(column))
+            return false;
+    }
+    return hasTable(db, AuditChain::kHeadTable);
 }
 
 Status Auditor::upgradeStore(Database &db, bool *upgraded)
@@ -118,10 +108,14 @@ Status Auditor::upgradeStore(Database &db, bool *upgraded)
     const QSqlRecord log = db.handle().record(kLog);
     if (log.isEmpty())
         return Status::success(); // no history at all: the schema's creation makes it new
-    const bool addColumn = !log.contains(kChanges);
+    QStringList addColumns;
+    for (const QString &column : kAddedColumns) {
+        if (!log.contains(column))
+            addColumns << column;
+    }
     const bool foldFields = hasTable(db, kOldFieldTable);
-    if (!addColumn && !foldFields)
-        return Status::success();
+    if (addColumns.isEmpty() && !foldFields)
+        return AuditChain::ensureHead(db); // a current history: only its head, when it has none yet
 
     const Dialect &d = db.dialect();
     Transaction tx(db);
@@ -130,10 +124,10 @@ Status Auditor::upgradeStore(Database &db, bool *upgraded)
     auto failed = [](const Status &st) {
         return Status::failure(QStringLiteral("به روز كردن تاريخچه تغييرات: ") + st.message());
     };
-    if (addColumn) {
-        const FieldDef *column = Schema::table(kLog)->field(kChanges);
+    for (const QString &name : std::as_const(addColumns)) {
+        const FieldDef *column = Schema::table(kLog)->field(name);
         if (Status st = db.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                    .arg(d.quote(kLog), d.quote(kChanges), d.columnType(*column)));
+                                    .arg(d.quote(kLog), d.quote(name), d.columnType(*column)));
             !st.ok())
             return failed(st);
     }
@@ -163,6 +157,9 @@ Status Auditor::upgradeStore(Database &db, bool *upgraded)
                 return failed(st);
         }
     }
+    // The rows kept so far are the chain's unchained start: the head holds their digest.
+    if (Status st = AuditChain::ensureHead(db); !st.ok())
+        return failed(st);
     if (Status st = tx.commit(); !st.ok())
         return failed(st);
     if (upgraded)
@@ -173,16 +170,33 @@ Status Auditor::upgradeStore(Database &db, bool *upgraded)
 Status Auditor::record(Database &db, const QString &table, int rowId, Action action, const QString &contract,
                        const QList<FieldChange> &changes) const
 {
-    const AuditContext who = m_context ? m_context() : AuditContext();
+    return write(db, m_context ? m_context() : AuditContext(), actionName(action), table, rowId, contract,
+                 encode(table, changes));
+}
+
+Status Auditor::recordEvent(Database &db, const QString &action, const QString &table, int rowId,
+                            const QList<FieldChange> &details) const
+{
+    return recordEvent(db, m_context ? m_context() : AuditContext(), action, table, rowId, details);
+}
+
+Status Auditor::recordEvent(Database &db, const AuditContext &who, const QString &action, const QString &table,
+                            int rowId, const QList<FieldChange> &details)
+{
+    return write(db, who, action, table, rowId, QString(), encode(table, details));
+}
+
+Status Auditor::write(Database &db, const AuditContext &who, const QString &action, const QString &table, int rowId,
+                      const QString &contract, const QString &changes)
+{
     // Every change names who made it: one nobody is named for is refused,
     // and with its history row the change itself.
     if (who.user.trimmed().isEmpty())
         return Status::failure(QStringLiteral("ثبت تاريخچه تغييرات: كاربري براي اين تغيير معلوم نيست"));
-    const Status st = db.exec(insertSql(db.dialect()),
-                              {who.user.left(50), who.computer.left(50), who.dateStamp.left(50),
-                               who.time.isValid() ? QVariant(who.time) : QVariant(QMetaType::fromType<QDateTime>()),
-                               table, rowId, actionName(action), contract.left(20), encode(table, changes)});
-    if (!st.ok())
+    const AuditChain::Entry entry{who.user.left(50),  who.computer.left(50), who.dateStamp.left(50),
+                                  AuditChain::storedTime(who.time), table.left(50), rowId, action.left(10),
+                                  contract.left(20),  changes};
+    if (Status st = AuditChain::append(db, entry); !st.ok())
         return Status::failure(QStringLiteral("ثبت تاريخچه تغييرات: ") + st.message());
     return Status::success();
 }

@@ -64,18 +64,42 @@ public:
     static QList<FieldChange> decode(const QString &stored);
 
     // Whether the database keeps the history in the form this program
-    // writes: audit_log with its `changes` column.
+    // writes: audit_log with its `changes` and chain columns, and the
+    // chain's head table.
     static bool isKept(Database &db);
-    // Brings a history kept in the earlier form (one audit_field row per
-    // changed field) into audit_log.changes and removes what that form
-    // needed. Run by the set-up tool; a no-op on a current database.
+    // Brings a history kept in an earlier form (one audit_field row per
+    // changed field; no chain) into audit_log.changes and the chain's
+    // columns, and removes what that form needed; the rows kept so far are
+    // the chain's unchained start. Run by the set-up tool; on a current
+    // database it only makes the chain's head when there is none.
     static Status upgradeStore(Database &db, bool *upgraded = nullptr);
 
     // Refused when the context names no user: the history has no change
     // without a name, and the change is not stored without its history.
+    // Each row is a link of the history's chain (AuditChain).
     Status record(Database &db, const QString &table, int rowId, Action action, const QString &contract,
                   const QList<FieldChange> &changes) const;
 
+    // Events kept in the history beside the changes of rows, by their
+    // action (at most 10 letters, as the column takes): the sessions of
+    // the session registry (table user2, the session row's ID), a log-in
+    // refused (the name typed as its detail), and what the set-up tool
+    // did to the whole database, recorded in it afterwards.
+    static inline const QString kLogIn = QStringLiteral("ورود");
+    static inline const QString kLogOut = QStringLiteral("خروج");
+    static inline const QString kLogInRefused = QStringLiteral("ورود رد شد");
+    static inline const QString kRestore = QStringLiteral("بازگرداني");
+    static inline const QString kCopy = QStringLiteral("رونوشت");
+    static inline const QString kUpgrade = QStringLiteral("بروزرساني");
+    // By the context's user, or by the one named (the tool, a refused log-in).
+    Status recordEvent(Database &db, const QString &action, const QString &table, int rowId,
+                       const QList<FieldChange> &details) const;
+    static Status recordEvent(Database &db, const AuditContext &who, const QString &action, const QString &table,
+                              int rowId, const QList<FieldChange> &details);
+
 private:
+    static Status write(Database &db, const AuditContext &who, const QString &action, const QString &table,
+                        int rowId, const QString &contract, const QString &changes);
+
     std::function<AuditContext()> m_context;
 };

@@ -76,8 +76,19 @@ QList<TableDef> buildTables()
         {QStringLiteral("audit_log"),
          {typed("ID", FieldType::Key), text("user", 50), text("computer", 50), text("date", 50),
           typed("time", FieldType::DateTime), text("table_name", 50), typed("row_id", FieldType::Integer),
-          text("action", 10), text("contract", 20), text("changes", 100000)},
+          text("action", 10), text("contract", 20), text("changes", 100000),
+          // The chain (AuditChain): the row's place in it and the digest of
+          // its values and of the row before; empty in rows written before it.
+          typed("chain_seq", FieldType::Integer), text("digest", 64)},
          true},
+        // The head of the history's chain: one row, named "history", holding
+        // the last row's place and digest. A save takes it (row lock) before
+        // it writes its history row, so rows of many workstations link up one
+        // after the other; `genesis` is the digest of the rows written before
+        // the chain began.
+        {QStringLiteral("audit_chain"),
+         {typed("ID", FieldType::Key), text("name", 20), typed("seq", FieldType::Integer), text("digest", 64),
+          text("genesis", 64)}},
         // Who has the refund request open: one row, named "refund". The
         // request clears and sets the selection marks of the whole line
         // table, so one workstation at a time holds it, until `until_sec`
@@ -124,7 +135,7 @@ const TableDef *table(const QString &name)
 
 bool isOptional(const QString &table)
 {
-    return table == u"audit_log" || table == u"refund_lock";
+    return table == u"audit_log" || table == u"audit_chain" || table == u"refund_lock";
 }
 
 const QList<IndexDef> &indexes()
@@ -145,7 +156,8 @@ const QList<IndexDef> &indexes()
         {QStringLiteral("ix_user_pas_name"), QStringLiteral("user_pas"), {QStringLiteral("user name")}},
         // Two workstations making the lock's row at once: one of them fails.
         {QStringLiteral("ix_refund_lock_name"), QStringLiteral("refund_lock"), {QStringLiteral("name")}, true},
-        // The change history has none: see Auditor.
+        // The change history has none (see Auditor); its chain head is one row.
+        {QStringLiteral("ix_audit_chain_name"), QStringLiteral("audit_chain"), {QStringLiteral("name")}, true},
     };
     return all;
 }

@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "audit.h"
+#include "auditchain.h"
 #include "historycaptions.h"
 #include "historytexts.h"
 #include "placeholder.h"
@@ -40,6 +41,10 @@ QString timeOfDay(const Dialect &d, const QString &column)
     }
     return column;
 }
+
+const QString kChainHolds = QStringLiteral("زنجيره تاريخچه سالم است: هيچ يك از %1 رديف آن دست نخورده است");
+const QString kChainBroken = QStringLiteral("زنجيره تاريخچه دست خورده است: %1");
+const QString kChainUnread = QStringLiteral("زنجيره تاريخچه خوانده نشد: %1");
 
 } // namespace
 
@@ -95,6 +100,16 @@ Status ChangeHistory::check(const Criteria &c)
     if (c.hasRow() && !Auditor::audits(c.rowTable))
         return Status::failure(kBadTable.arg(c.rowTable));
     return Status::success();
+}
+
+QString ChangeHistory::chainState(Database &db)
+{
+    AuditChain::Report report;
+    if (Status st = AuditChain::verify(db, &report); !st.ok())
+        return kChainUnread.arg(st.message());
+    if (!report.holds)
+        return kChainBroken.arg(report.problem);
+    return kChainHolds.arg(report.chained + report.unchained);
 }
 
 QString ChangeHistory::actionText(const QString &action)

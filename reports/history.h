@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Database;
 class ReportBook;
 class Workstation;
 struct ReportPages;
@@ -74,6 +75,10 @@ public:
     // The stored action name in Persian; other texts unchanged.
     static QString actionText(const QString &action);
     static const TableDef &rowDef();
+
+    // Whether the history's chain of digests holds (AuditChain), as the
+    // screen says it: how many rows it covers, or where it breaks.
+    static QString chainState(Database &db);
 
     // Reads the history of the criteria. On a failure the rows read before stay.
     Status open(const Criteria &criteria);

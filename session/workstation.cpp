@@ -1,5 +1,6 @@
 #include "workstation.h"
 
+#include "auditchain.h"
 #include "clock.h"
 #include "messages.h"
 #include "persiancalendar.h"
@@ -54,6 +55,10 @@ Status Workstation::open()
     // A history in an earlier form is not written to until the set-up tool
     // has brought it up to date: the screen says what to run.
     const bool history = !missing.contains(QStringLiteral("audit_log")) && Auditor::isKept(*m_db);
+    // A database whose history has begun its chain is never written to
+    // without it: a history table renamed or dropped stops the program.
+    if (!history && AuditChain::hasStarted(*m_db))
+        return Status::failure(AuditChain::kLost.arg(m_db->describe()));
     missing.removeIf(Schema::isOptional);
     if (!missing.isEmpty())
         return Status::failure(QStringLiteral("پايگاه داده «%1» جدول هاي سيستم سپرده را ندارد (%2)؛ "

@@ -149,7 +149,17 @@ CREATE TABLE "audit_log" (
     "row_id" INTEGER,
     "action" VARCHAR(10),
     "contract" VARCHAR(20),
-    "changes" VARCHAR(100000)
+    "changes" VARCHAR(100000),
+    "chain_seq" INTEGER,
+    "digest" VARCHAR(64)
+);
+
+CREATE TABLE "audit_chain" (
+    "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "name" VARCHAR(20),
+    "seq" INTEGER,
+    "digest" VARCHAR(64),
+    "genesis" VARCHAR(64)
 );
 
 CREATE TABLE "refund_lock" (
@@ -180,3 +190,5 @@ CREATE INDEX "ix_sherkat_cod" ON "sherkat" ("cod_sherkat");
 CREATE INDEX "ix_user_pas_name" ON "user_pas" ("user name");
 
 CREATE UNIQUE INDEX "ix_refund_lock_name" ON "refund_lock" ("name");
+
+CREATE UNIQUE INDEX "ix_audit_chain_name" ON "audit_chain" ("name");

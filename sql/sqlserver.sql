@@ -149,7 +149,17 @@ CREATE TABLE [audit_log] (
     [row_id] INT,
     [action] NVARCHAR(10),
     [contract] NVARCHAR(20),
-    [changes] NVARCHAR(MAX)
+    [changes] NVARCHAR(MAX),
+    [chain_seq] INT,
+    [digest] NVARCHAR(64)
+);
+
+CREATE TABLE [audit_chain] (
+    [ID] INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    [name] NVARCHAR(20),
+    [seq] INT,
+    [digest] NVARCHAR(64),
+    [genesis] NVARCHAR(64)
 );
 
 CREATE TABLE [refund_lock] (
@@ -180,3 +190,5 @@ CREATE INDEX [ix_sherkat_cod] ON [sherkat] ([cod_sherkat]);
 CREATE INDEX [ix_user_pas_name] ON [user_pas] ([user name]);
 
 CREATE UNIQUE INDEX [ix_refund_lock_name] ON [refund_lock] ([name]);
+
+CREATE UNIQUE INDEX [ix_audit_chain_name] ON [audit_chain] ([name]);

@@ -7,6 +7,8 @@
 #include "storedtext.h"
 #include "unknownargument.h"
 #include "commandexit.h"
+#include "clock.h"
+#include "toolevent.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -142,6 +144,8 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     if (!copied.ok())
         return CommandExit::failed(err, copied.message() + QStringLiteral("; ") + target.describe() + QStringLiteral(" is unchanged"));
+    // Recorded in the target once every table is checked: the copy's own row comes after them.
+    ToolEvent::record(target, Auditor::kCopy, {{QStringLiteral("from"), QString(), source.describe()}}, SystemClock(), err);
     out << "Copied " << source.describe() << " into " << target.describe() << "; every table checked." << Qt::endl;
     return 0;
 }

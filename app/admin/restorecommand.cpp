@@ -10,6 +10,7 @@
 #include "safefile.h"
 #include "sqlitebackup.h"
 #include "storedtext.h"
+#include "toolevent.h"
 #include "unknownargument.h"
 
 #include <QDir>
@@ -117,6 +118,14 @@ int reportRows(Database &db, QTextStream &out, QTextStream &err)
         out << r.table << '\t' << r.rows << '\n';
     out.flush();
     return 0;
+}
+
+// The restore in the restored database's own history: its history is the
+// backup's from here on, and this row says where the rest went.
+void recordRestore(Database &db, const Arguments &a, const QString &kept, const Clock &clock, QTextStream &err)
+{
+    ToolEvent::record(db, Auditor::kRestore,
+                      {{QStringLiteral("from"), QString(), a.from}, {QStringLiteral("kept"), QString(), kept}}, clock, err);
 }
 
 // Copies the bytes of `from` over the (empty, temporary) file `to`; the
@@ -235,6 +244,7 @@ int restoreEmbedded(const Arguments &a, QTextStream &out, QTextStream &err, cons
     Database db{connection};
     if (int rc = reportRows(db, out, err))
         return rc;
+    recordRestore(db, a, kept, clock, err);
     out << "Restored " << a.from << " into " << target << "." << Qt::endl;
     return 0;
 }
@@ -265,6 +275,7 @@ int restoreServer(const Arguments &a, QTextStream &out, QTextStream &err, const 
         return CommandExit::failed(err, st.message() + QStringLiteral("; ") + db.describe() + QStringLiteral(" is as it was"));
     if (int rc = reportRows(db, out, err))
         return rc;
+    recordRestore(db, a, kept, clock, err);
     out << "Restored " << a.from << " into " << db.describe() << "." << Qt::endl;
     return 0;
 }

@@ -56,6 +56,8 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     m_contract = new QLineEdit(this);
     m_rowLabel = new QLabel(this);
     m_rowLabel->hide();
+    m_chainLabel = new QLabel(this);
+    m_chainLabel->setWordWrap(true);
 
     m_show = new QPushButton(kShow, this);
     m_print = new QPushButton(kPrint, this);
@@ -91,6 +93,7 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(criteria);
     layout->addWidget(m_rowLabel);
+    layout->addWidget(m_chainLabel);
     m_gridSlot = new QVBoxLayout;
     layout->addLayout(m_gridSlot, 1);
     layout->addLayout(buttons);
@@ -139,6 +142,7 @@ void HistoryScreen::start(ChangeHistory::Criteria criteria)
         return;
     }
     rebuildGrid();
+    m_chainLabel->setText(ChangeHistory::chainState(m_ws.db()));
     m_from->setFocus();
     m_run(*this);
     m_history.close();

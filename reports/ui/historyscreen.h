@@ -56,6 +56,8 @@ public:
     QPushButton *printButton() const { return m_print; }
     QPushButton *closeButton() const { return m_close; }
     QLabel *rowLabel() const { return m_rowLabel; }
+    // Whether the history's chain holds, read at each opening.
+    QLabel *chainLabel() const { return m_chainLabel; }
     // Remade at every reading; null before the first.
     DataGrid *grid() const { return m_grid; }
 
@@ -82,6 +84,7 @@ private:
     QComboBox *m_table;
     QLineEdit *m_contract;
     QLabel *m_rowLabel;
+    QLabel *m_chainLabel;
     QPushButton *m_show;
     QPushButton *m_print;
     QPushButton *m_close;

@@ -28,7 +28,15 @@ int copy(const QString &from, const QString &to, QString *output, bool replace =
     QStringList args{QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to};
     if (replace)
         args << QStringLiteral("--replace");
-    return runAdminCommand(args, output);
+    const int code = runAdminCommand(args, output);
+    // A copy is recorded in the target's history: that one row is taken out
+    // again, so the target compares with its source row for row.
+    if (code == 0) {
+        Database target{ConnectionString(to)};
+        if (!target.open().ok() || dropToolEvents(target) != 1)
+            return -1;
+    }
+    return code;
 }
 
 } // namespace

@@ -221,8 +221,8 @@ private Q_SLOTS:
             if (!Schema::isOptional(index.table))
                 QVERIFY2(take({QStringLiteral("فهرست «%1»").arg(index.name)}), qPrintable(index.name));
         }
-        // The change history and the refund request's lock.
-        QVERIFY2(take({QStringLiteral("Created 2 table(s)")}), qPrintable(first.out));
+        // The change history, its chain's head and the refund request's lock.
+        QVERIFY2(take({QStringLiteral("Created 3 table(s)")}), qPrintable(first.out));
         QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
         QCOMPARE(passwordWidth(), isPostgres() ? 255 : 0);
         QCOMPARE(indexes().size(), Schema::indexes().size());

@@ -127,7 +127,8 @@ private:
     QStringList currentContent()
     {
         auto db = m_office->connectAgain();
-        return db ? tableSummary(*db) : QStringList{QStringLiteral("unreadable")};
+        // A restore is recorded in the restored history; the rest is the backup's.
+        return db && dropToolEvents(*db) >= 0 ? tableSummary(*db) : QStringList{QStringLiteral("unreadable")};
     }
 
 private Q_SLOTS:

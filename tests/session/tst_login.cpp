@@ -185,7 +185,9 @@ private Q_SLOTS:
         QCOMPARE(sessions(), rows);
         QStringList recorded;
         QVERIFY(m_t->db()
-                    .exec(QStringLiteral("SELECT \"user\", date, table_name FROM audit_log ORDER BY \"ID\""), {},
+                    .exec(QStringLiteral("SELECT \"user\", date, table_name FROM audit_log WHERE table_name = 'user_pas' "
+                                         "ORDER BY \"ID\""),
+                          {},
                           [&](const QSqlQuery &q) {
                               recorded << QStringList{q.value(0).toString(), q.value(1).toString(),
                                                       q.value(2).toString()}

@@ -1,0 +1,35 @@
+#include "toolevent.h"
+
+#include "clock.h"
+#include "database.h"
+#include "persiancalendar.h"
+#include "storedtext.h"
+
+#include <QSysInfo>
+
+namespace ToolEvent {
+
+AuditContext context(const Clock &clock)
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    const QDateTime now = clock.now();
+    return {QStringLiteral("deposit-admin (%1)").arg(user), QSysInfo::machineHostName().section(u'.', 0, 0).left(15),
+            PersianCalendar::entryDate(now.date()), now};
+}
+
+void record(Database &db, const QString &action, const QList<Auditor::FieldChange> &details, const Clock &clock,
+            QTextStream &err)
+{
+    if (!Auditor::isKept(db)) {
+        err << "deposit-admin: " << db.describe() << " keeps no current change history, so this is not recorded in it"
+            << Qt::endl;
+        return;
+    }
+    if (Status st = Auditor::recordEvent(db, context(clock), action, QString(), 0, details); !st.ok())
+        err << "deposit-admin: not recorded in the change history: " << StoredText::escapedMessage(st.message())
+            << Qt::endl;
+}
+
+} // namespace ToolEvent
