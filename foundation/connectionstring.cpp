@@ -195,14 +195,22 @@ QString ConnectionString::redacted() const
 
 QString ConnectionString::scrub(const QString &message) const
 {
-    const QString &m = message;
+    // A text that is not well-formed (a lone surrogate) is read as its
+    // well-formed form: a pattern never silently fails to match on it.
+    const auto wellFormed = [](const QString &text) {
+        if (text.isValidUtf16())
+            return text;
+        return QString::fromUtf8(text.toUtf8());
+    };
+    const QString m = wellFormed(message);
     const qsizetype n = m.size();
     // Drivers may drop the blanks around a value: the password with and without them.
     QStringList secrets;
     for (const auto &p : m_pairs) {
         if (!isSecretKey(p.first))
             continue;
-        for (const QString &s : {p.second, p.second.trimmed()}) {
+        const QString value = wellFormed(p.second);
+        for (const QString &s : {value, value.trimmed()}) {
             if (!s.isEmpty() && !secrets.contains(s))
                 secrets << s;
         }

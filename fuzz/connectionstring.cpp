@@ -37,12 +37,19 @@ QStringList driverPasswords(const QString &text)
             ++j;
         QString value;
         if (j < text.size() && (text[j] == u'"' || text[j] == u'\'')) {
-            const qsizetype close = text.indexOf(text[j], j + 1);
+            // Inside, the quote written twice stands for itself.
+            const QChar quote = text[j];
+            qsizetype close = j + 1;
+            for (;; close += 2) {
+                close = text.indexOf(quote, close);
+                if (close < 0 || close + 1 >= text.size() || text[close + 1] != quote)
+                    break;
+            }
             if (close < 0) {
                 // A quote left open is refused by drivers: no password to keep.
                 j = text.size();
             } else {
-                value = text.mid(j + 1, close - j - 1);
+                value = text.mid(j + 1, close - j - 1).replace(QString(2, quote), QString(quote));
                 j = close + 1;
                 while (j < text.size() && text[j] != u';')
                     ++j;
@@ -111,11 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A driver's message that quotes the password it was given loses it to scrubbing.
     for (const QString &secret : driverPasswords(text)) {
-        if (secret.isEmpty() || secret.contains(u'*'))
+        // Blanks alone cannot be told from the message's own.
+        if (secret.trimmed().isEmpty() || secret.contains(u'*'))
             continue;
-        const QString message = QStringLiteral("Login failed, password: ") + secret;
-        expect(!cs.scrub(message).contains(secret), "password as the driver reads it left in a message",
-               secret);
+        // Hidden where it stands as the value, and the words before it left as they are.
+        const QString said = QStringLiteral("Login failed, password:");
+        const QString scrubbed = cs.scrub(said + u' ' + secret);
+        expect(scrubbed.startsWith(said), "words around a password changed", scrubbed);
+        expect(!scrubbed.mid(said.size()).contains(secret.trimmed()),
+               "password as the driver reads it left in a message", secret);
     }
     return 0;
 }

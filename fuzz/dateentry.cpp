@@ -14,7 +14,7 @@ namespace {
 
 using FuzzInput::expect;
 
-bool asciiDigits(const QString &s)
+bool allAsciiDigits(const QString &s)
 {
     for (const QChar c : s) {
         if (c < u'0' || c > u'9')
@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (typed.isEmpty())
         expect(done.text == today && !done.tooLong, "empty entry is not today's date");
     if (done.tooLong)
-        expect(done.text == typed, "too long entry was changed");
+        expect(done.text == asciiDigits(typed), "too long entry was changed (but for its digits)");
     if (typed.size() > 10)
         expect(done.tooLong, "entry over ten characters accepted", typed);
-    if (typed.size() == 6 && asciiDigits(typed) && today.size() >= 4 && asciiDigits(today.left(4))
+    if (typed.size() == 6 && allAsciiDigits(typed) && today.size() >= 4 && allAsciiDigits(today.left(4))
         && today.left(4).toInt() >= 1100 && today.left(4).toInt() <= 9900) {
         const QString &d = done.text;
         expect(d.size() == 10 && d[4] == u'/' && d[7] == u'/', "six digits did not give a date string", d);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(&reference, data + 8, sizeof reference);
     for (const int ref : {today.left(4).toInt(), reference, j.year}) {
         const QString year = PersianCalendar::expandYear(fiscal, ref);
-        if (fiscal.size() == 2 && asciiDigits(fiscal) && ref >= 100 && ref < 100000000) {
+        if (fiscal.size() == 2 && allAsciiDigits(fiscal) && ref >= 100 && ref < 100000000) {
             const int y = year.toInt();
             expect(year.endsWith(fiscal), "expanded year lost its digits", year);
             expect(y - ref <= 50 && ref - y <= 50, "expanded year is not the nearest", year);

@@ -10,6 +10,7 @@
 #include "fuzzinput.h"
 #include "sharedstrings.h"
 #include "sstreader.h"
+#include "storedtext.h"
 #include "xlswriter.h"
 
 #include <QDir>
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int c = 0; c < rows[r].size(); ++c) {
             if (rows[r][c].typeId() != QMetaType::QString)
                 continue;
-            const QString t = rows[r][c].toString();
+            // Written as the writer writes it: what hides or reorders text as a visible mark.
+            const QString t = StoredText::visible(rows[r][c].toString());
             if (t.isEmpty())
                 continue;
             tooLong = tooLong || t.size() > XlsWriter::kMaxTextLength;

@@ -1,4 +1,5 @@
 #include "ageing.h"
+#include "xlsfilename.h"
 
 #include "ageingtexts.h"
 #include "amount.h"
@@ -152,8 +153,7 @@ Status AgeingReport::layout(ReportBook &book, ReportPages *out)
 
 QString AgeingReport::fileNameFor(const QString &pathText)
 {
-    const QString path = pathText.trimmed();
-    return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xls");
+    return XlsFileName::of(pathText);
 }
 
 Status AgeingReport::exportXls(const QString &pathText, FileOpener &opener)
@@ -166,9 +166,8 @@ Status AgeingReport::exportXls(const QString &pathText, FileOpener &opener)
     if (m_rows.size() + 2 > XlsWriter::kMaxRows)
         return Status::failure(kTooManyRows.arg(XlsWriter::kMaxRows).arg(m_rows.size()));
     const QString fileName = fileNameFor(pathText);
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        return Status::failure(kNoFolder.arg(QDir::toNativeSeparators(folder)));
+    if (Status st = XlsFileName::makeFolder(fileName, kNoFolder); !st.ok())
+        return st;
 
     XlsWriter writer;
     writer.setNumberFormats(QStringLiteral("#,##0"), QStringLiteral("#,##0.00"));

@@ -103,6 +103,14 @@ public:
     const QString &budgetKind() const { return m_budgetKind; }
     void setCompany(const QString &company) { m_company = company; }
     const QString &company() const { return m_company; }
+    // The day the report is taken on (a year's end, say): empty for today
+    // by the clock; else a real Jalali date yyyy/mm/dd, or a failure with a
+    // message for the user and the date held kept. On a chosen day only
+    // what was held then counts: lines dated after it are left out, as if
+    // not yet entered (lines whose date cannot be read stay, in their column).
+    Status setAsOfDate(const QString &text);
+    static Status checkAsOfDate(const QString &text);
+    const QString &chosenAsOfDate() const { return m_chosenAsOf; }
     // Whole years, at least 1, as typed; anything else keeps the value held
     // and fails with a message for the user.
     Status setDormantYears(const QString &text);
@@ -168,6 +176,7 @@ private:
     Workstation &m_ws;
     QString m_budgetKind;
     QString m_company;
+    QString m_chosenAsOf;
     int m_dormantYears = kDefaultDormantYears;
 
     bool m_hasRun = false;

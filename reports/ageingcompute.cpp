@@ -149,7 +149,8 @@ struct ReadLines
 
 // Reads the deposit and refund lines of the options, adding the fiscal
 // year's lines into `months` on the way.
-Status readLines(Database &db, const QString &budgetKind, const QString &company, int fiscalYear,
+// A line dated after `until` (a date key; 0 for none) is not read.
+Status readLines(Database &db, const QString &budgetKind, const QString &company, int fiscalYear, int until,
                  AgeingReport::Months &months, ReadLines *out)
 {
     // The key's name is quoted: a server folds a bare ID to lower case.
@@ -206,6 +207,8 @@ Status readLines(Database &db, const QString &budgetKind, const QString &company
             contracts.append(Contract{contract, company});
         }
         const int date = dateKey(tarikh);
+        if (until != 0 && date > until)
+            return; // not yet entered on the day the report is taken on
         const int kindNumber = kinds.number(kind);
         const int budgetNumber = deposit ? budgets.number(budget) : 0;
         if (kindNumber >= (1 << 19) || budgetNumber >= (1 << 10)) {
@@ -415,6 +418,22 @@ Status allocate(const ReadLines &read, std::vector<Line> &grouped, const std::ve
 
 } // namespace
 
+Status AgeingReport::checkAsOfDate(const QString &text)
+{
+    const QString date = text.trimmed();
+    if (!date.isEmpty() && dateKey(date) == 0)
+        return Status::failure(kBadAsOfDate.arg(date));
+    return Status::success();
+}
+
+Status AgeingReport::setAsOfDate(const QString &text)
+{
+    if (Status st = checkAsOfDate(text); !st.ok())
+        return st;
+    m_chosenAsOf = text.trimmed();
+    return Status::success();
+}
+
 Status AgeingReport::run()
 {
     m_hasRun = false;
@@ -425,7 +444,7 @@ Status AgeingReport::run()
     m_contractCount = 0;
     m_dormantCount = 0;
     m_months = Months{};
-    m_asOf = m_ws.currentDate();
+    m_asOf = m_chosenAsOf.isEmpty() ? m_ws.currentDate() : m_chosenAsOf;
     const int asOf = dateKey(m_asOf);
     if (asOf == 0)
         return Status::failure(kNoAsOfDate.arg(m_asOf));
@@ -445,7 +464,7 @@ Status AgeingReport::compute(Database &db)
 {
     const int asOf = dateKey(m_asOf);
     ReadLines read;
-    if (Status st = readLines(db, m_budgetKind, m_company, m_fiscalYear, m_months, &read); !st.ok())
+    if (Status st = readLines(db, m_budgetKind, m_company, m_fiscalYear, m_chosenAsOf.isEmpty() ? 0 : asOf, m_months, &read); !st.ok())
         return st;
     const QList<Contract> &contracts = read.contracts;
     std::vector<int> start;

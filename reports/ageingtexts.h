@@ -25,6 +25,10 @@ inline const QString kBadAmount = QStringLiteral("مبلغ رديف %1 جدول 
 inline const QString kNegativeAmount = QStringLiteral("مبلغ رديف %1 جدول ريز سپرده ها منفي است");
 inline const QString kOverflow = QStringLiteral("جمع مبالغ %1 از حد قابل نگهداري بيشتر است؛ گزارش ساخته نشد");
 inline const QString kTooManyKinds = QStringLiteral("تعداد انواع سپرده يا بودجه در جدول ريز سپرده ها بيش از حد است");
+// %1: what was typed in the as-of box.
+inline const QString kBadAsOfDate =
+    QStringLiteral("«%1» تاريخ درستي نيست؛ تاريخ گزارش را به صورت سال/ماه/روز مانند 1404/12/29 بنويسيد");
+inline const QString kAsOfCaption = QStringLiteral("تا تاريخ");
 inline const QString kNotRun = QStringLiteral("ابتدا گزارش را نمايش دهيد");
 inline const QString kNoPath = QStringLiteral("لطفا مسير ايجاد فايل را وارد کنيد");
 inline const QString kNoFolder = QStringLiteral("پوشه «%1» ساخته نشد");

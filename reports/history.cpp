@@ -3,6 +3,7 @@
 #include "audit.h"
 #include "auditchain.h"
 #include "historycaptions.h"
+#include "historyfilter.h"
 #include "historytexts.h"
 #include "placeholder.h"
 #include "reportbook.h"
@@ -123,6 +124,23 @@ QString ChangeHistory::actionText(const QString &action)
     return action;
 }
 
+QString ChangeHistory::storedAction(const QString &text)
+{
+    const QString typed = text.trimmed();
+    for (Auditor::Action a : {Auditor::Action::Insert, Auditor::Action::Update, Auditor::Action::Delete}) {
+        const QString stored = Auditor::actionName(a);
+        if (typed == actionText(stored) || typed == stored)
+            return stored;
+    }
+    return typed;
+}
+
+QStringList ChangeHistory::shownActions()
+{
+    return {kInsert, kUpdate, kDelete, Auditor::kLogIn, Auditor::kLogOut, Auditor::kLogInRefused,
+            Auditor::kRestore, Auditor::kCopy, Auditor::kUpgrade};
+}
+
 QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
 {
     const Dialect &d = m_ws.db().dialect();
@@ -141,12 +159,13 @@ QString ChangeHistory::selectSql(const Criteria &c, QVariantList *binds) const
         require(log("date") + QStringLiteral(" >= ?"), c.fromDate);
     if (!c.toDate.isEmpty())
         require(log("date") + QStringLiteral(" <= ?"), c.toDate);
-    if (!c.user.isEmpty())
-        require(log("user") + QStringLiteral(" = ?"), c.user);
+    // The user is matched by HistoryFilter: a part, yeh and kaf in either form.
     if (!c.table.isEmpty())
         require(log("table_name") + QStringLiteral(" = ?"), HistoryCaptions::auditedTable(c.table));
     if (!c.contract.isEmpty())
         require(log("contract") + QStringLiteral(" = ?"), c.contract);
+    if (!c.action.trimmed().isEmpty())
+        require(log("action") + QStringLiteral(" = ?"), storedAction(c.action));
     if (c.hasRow()) {
         require(log("table_name") + QStringLiteral(" = ?"), c.rowTable);
         require(log("row_id") + QStringLiteral(" = ?"), c.rowId);
@@ -165,6 +184,9 @@ Status ChangeHistory::open(const Criteria &criteria)
         return st;
     if (!m_ws.keepsHistory())
         return Status::failure(kNoHistory);
+    HistoryFilter filter(criteria.user, criteria.company, criteria.field);
+    if (Status st = filter.prepare(m_ws.db()); !st.ok())
+        return st;
     QVariantList binds;
     const QString sql = selectSql(criteria, &binds);
     // One grid row per changed field; a change without fields keeps one row.
@@ -176,8 +198,12 @@ Status ChangeHistory::open(const Criteria &criteria)
                                      actionText(action), q.value(6)};
         const QString table = q.value(4).toString();
         const QList<Auditor::FieldChange> fields = Auditor::decode(q.value(9).toString());
+        if (!filter.keepsChange(table, q.value(5).toInt(), q.value(2).toString(), fields))
+            return;
         for (qsizetype i = 0; i < std::max<qsizetype>(fields.size(), 1); ++i) {
             const Auditor::FieldChange stored = i < fields.size() ? fields[i] : Auditor::FieldChange{};
+            if (!filter.keepsField(table, stored.field))
+                continue;
             const Auditor::FieldChange read = shown(table, stored);
             const QList<QVariant> tail{q.value(7), int(i), action};
             grid << (change + QList<QVariant>{stored.field, stored.oldValue, stored.newValue} + tail);
@@ -211,7 +237,9 @@ Status ChangeHistory::open(const Criteria &criteria)
 
 Auditor::FieldChange ChangeHistory::shown(const QString &table, const Auditor::FieldChange &change)
 {
-    Auditor::FieldChange out{HistoryCaptions::field(table, change.field), change.oldValue, change.newValue};
+    Auditor::FieldChange out{HistoryCaptions::field(table, change.field),
+                             HistoryCaptions::value(table, change.field, change.oldValue),
+                             HistoryCaptions::value(table, change.field, change.newValue)};
     if (!Auditor::isHidden(table, change.field))
         return out;
     const bool oldHidden = change.oldValue == Auditor::kHidden;
@@ -263,6 +291,12 @@ QString ChangeHistory::heading() const
         parts << HistoryTexts::kTable + u' ' + HistoryCaptions::table(HistoryCaptions::auditedTable(c.table));
     if (!c.contract.isEmpty())
         parts << HistoryTexts::kContract + u' ' + c.contract;
+    if (!c.company.trimmed().isEmpty())
+        parts << HistoryTexts::kCompany + u' ' + c.company.trimmed();
+    if (!c.action.trimmed().isEmpty())
+        parts << HistoryTexts::kAction + u' ' + actionText(storedAction(c.action));
+    if (!c.field.trimmed().isEmpty())
+        parts << HistoryTexts::kField + u' ' + c.field.trimmed();
     return parts.join(QStringLiteral(" - "));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Database;
+class FileOpener;
 class ReportBook;
 class Workstation;
 struct ReportPages;
@@ -31,9 +32,12 @@ public:
     {
         QString fromDate; // Jalali yyyy/mm/dd, inclusive; empty: no lower bound
         QString toDate;   // inclusive; empty: no upper bound
-        QString user;     // exact
+        QString user;     // part of the name, yeh and kaf in either form
         QString table;    // an audited table, by its name or its caption; empty: all
         QString contract; // exact
+        QString company;  // a contractor's name, yeh and kaf in either form (HistoryFilter)
+        QString action;   // as stored or as shown (ثبت, ويرايش, حذف, or an event's name)
+        QString field;    // a field's stored name or caption: only its changes
         // One row's history: both set, or rowId < 0 for none.
         QString rowTable;
         int rowId = -1;
@@ -74,6 +78,10 @@ public:
     static Status check(const Criteria &criteria);
     // The stored action name in Persian; other texts unchanged.
     static QString actionText(const QString &action);
+    // Back: the stored name of an action shown or typed; other texts unchanged.
+    static QString storedAction(const QString &text);
+    // The actions a history holds, as shown: the three changes, then the events.
+    static QStringList shownActions();
     static const TableDef &rowDef();
 
     // Whether the history's chain of digests holds (AuditChain), as the
@@ -98,6 +106,15 @@ public:
     Status layout(ReportBook &book, ReportPages *out);
     QString heading() const;
 
+    // Writes the rows as shown (the screen's columns, captions first) to an
+    // .xls file: the path text, ".xls" added unless it already ends so;
+    // missing folders are made. Opens the file written.
+    Status exportXls(const QString &pathText, FileOpener &opener);
+    const QString &writtenFile() const { return m_written; }
+    static QString fileNameFor(const QString &pathText);
+    // The shown columns of the screen and the export, with their captions.
+    static const QList<QPair<QString, QString>> &shownColumns();
+
 private:
     QString selectSql(const Criteria &criteria, QVariantList *binds) const;
 
@@ -105,4 +122,5 @@ private:
     Criteria m_criteria;
     std::unique_ptr<RecordSet> m_rows;
     std::unique_ptr<RecordSet> m_shown;
+    QString m_written;
 };

@@ -2,8 +2,10 @@
 
 #include "audit.h"
 #include "companylist.h"
+#include "amount.h"
 #include "contractkey.h"
 #include "deposittypelist.h"
+#include "historytexts.h"
 #include "linestexts.h"
 #include "messagedraft.h"
 #include "organisationprofile.h"
@@ -12,8 +14,11 @@
 #include "sessionregistry.h"
 #include "shell.h"
 #include "useraccounts.h"
+#include "persiantext.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +56,9 @@ Captions registerFields()
     c.insert(QStringLiteral("cod_sherkat"), RegisterTexts::kCompanyCodeColumn);
     c.insert(LineKinds::totalField(LineKind::Deposit), RegisterTexts::kDepositTotalColumn);
     c.insert(LineKinds::totalField(LineKind::Refund), RegisterTexts::kRefundTotalColumn);
+    // The register's box says "نوع سپرده" for the budget kind; the history
+    // names it as the lines do, apart from the lines' deposit kind.
+    c.insert(QStringLiteral("noe_seporde"), HistoryTexts::kBudgetKindField);
     return c;
 }
 
@@ -71,7 +79,11 @@ Captions lineFields()
             {QStringLiteral("gharardad"), RegisterTexts::kContractColumn},
             {QStringLiteral("onvan_sherkat"), RegisterTexts::kCompanyColumn},
             {QStringLiteral("t_gharardad"), RegisterTexts::kContractDateColumn},
-            {QStringLiteral("noe_seporde"), RegisterTexts::kBudgetKindColumn}};
+            // The lines' "نوع سپرده" is their deposit kind (tozihat).
+            {QStringLiteral("noe_seporde"), HistoryTexts::kBudgetKindField},
+            {QStringLiteral("sep_est"), HistoryTexts::kLineKindField},
+            {QStringLiteral("sh_name"), HistoryTexts::kLetterNumberField},
+            {QStringLiteral("t_name"), HistoryTexts::kLetterDateField}};
 }
 
 Captions profileFields()
@@ -92,9 +104,24 @@ Captions accountFields()
     return c;
 }
 
+// Fields of one table that a screen names alike (the two lines of the
+// organisation's name) are told apart by their stored names.
+Captions distinct(Captions captions)
+{
+    QHash<QString, int> uses;
+    for (const QString &caption : std::as_const(captions))
+        ++uses[caption];
+    for (auto it = captions.begin(); it != captions.end(); ++it) {
+        if (uses.value(it.value()) > 1)
+            it.value() += QStringLiteral(" (%1)").arg(it.key());
+    }
+    return captions;
+}
+
 const QHash<QString, Captions> &fieldCaptions()
 {
-    static const QHash<QString, Captions> captions{
+    static const QHash<QString, Captions> captions = [] {
+        QHash<QString, Captions> all{
         {QStringLiteral("seporde"), registerFields()},
         {QStringLiteral("riz_seporde"), lineFields()},
         {QStringLiteral("sherkat"),
@@ -109,8 +136,23 @@ const QHash<QString, Captions> &fieldCaptions()
           {SessionRegistry::kUser, SessionRegistry::kUserColumn},
           {SessionRegistry::kDate, SessionRegistry::kDateColumn},
           {SessionRegistry::kTime, SessionRegistry::kTimeColumn}}},
-    };
+        };
+        for (Captions &c : all)
+            c = distinct(std::move(c));
+        return all;
+    }();
     return captions;
+}
+
+// Fields holding an amount, shown in digit groups.
+bool isAmount(const QString &table, const QString &field)
+{
+    if (table == u"riz_seporde")
+        return field == LineKinds::amountField(LineKind::Deposit) || field == LineKinds::amountField(LineKind::Refund)
+               || field == u"mablagh_sep_kol";
+    if (table == u"seporde")
+        return field == LineKinds::totalField(LineKind::Deposit) || field == LineKinds::totalField(LineKind::Refund);
+    return false;
 }
 
 } // namespace
@@ -141,4 +183,43 @@ QStringList HistoryCaptions::auditedCaptions()
     for (const QString &name : Auditor::auditedTables())
         captions << table(name);
     return captions;
+}
+
+QString HistoryCaptions::value(const QString &table, const QString &field, const QString &value)
+{
+    if (table == u"riz_seporde" && field == u"sep_est") {
+        if (value == QString::number(LineKinds::code(LineKind::Deposit)))
+            return HistoryTexts::kLineDeposit;
+        if (value == QString::number(LineKinds::code(LineKind::Refund)))
+            return HistoryTexts::kLineRefund;
+        return value;
+    }
+    if (!isAmount(table, field))
+        return value;
+    const std::optional<qint64> amount = Amount::parse(value);
+    if (!amount || value.trimmed().isEmpty())
+        return value; // as stored: what is not an amount is not made one
+    // Amount::format() leaves a zero empty; a history tells a zero from nothing.
+    return *amount == 0 ? QStringLiteral("0") : Amount::format(*amount);
+}
+
+QStringList HistoryCaptions::captionsOf(const QString &table)
+{
+    QStringList out;
+    for (const QString &name : Auditor::auditedTables()) {
+        if (!table.isEmpty() && name != table)
+            continue;
+        for (const QString &caption : fieldCaptions().value(name)) {
+            if (!out.contains(caption))
+                out << caption;
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return PersianText::compare(a, b) < 0; });
+    return out;
+}
+
+bool HistoryCaptions::namesField(const QString &table, const QString &field, const QString &typed)
+{
+    const QString text = typed.trimmed();
+    return PersianText::equal(text, field) || PersianText::equal(text, HistoryCaptions::field(table, field));
 }

@@ -21,4 +21,13 @@ public:
     static QString auditedTable(const QString &captionOrName);
     // The captions of Auditor::auditedTables(), in that order.
     static QStringList auditedCaptions();
+    // A stored value as a user reads it: a line's kind (sep_est) by its
+    // name, an amount in digit groups of three ("#,"); others as stored.
+    static QString value(const QString &table, const QString &field, const QString &value);
+    // The captions of the fields of `table` (all audited tables when
+    // empty), each once, in Persian order.
+    static QStringList captionsOf(const QString &table);
+    // Whether `typed` names the field: its stored name or its caption,
+    // yeh and kaf in either form.
+    static bool namesField(const QString &table, const QString &field, const QString &typed);
 };

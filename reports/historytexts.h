@@ -50,4 +50,25 @@ inline const QString kColField = QStringLiteral("فيلد");
 inline const QString kColOld = QStringLiteral("مقدار قبلي");
 inline const QString kColNew = QStringLiteral("مقدار جديد");
 
+// Fields no screen names, or names as another field of its table is named.
+inline const QString kBudgetKindField = QStringLiteral("نوع بودجه");
+inline const QString kLineKindField = QStringLiteral("نوع رديف");
+inline const QString kLineDeposit = QStringLiteral("سپرده");
+inline const QString kLineRefund = QStringLiteral("استرداد");
+inline const QString kLetterNumberField = QStringLiteral("شماره نامه");
+inline const QString kLetterDateField = QStringLiteral("تاريخ نامه");
+
+// More boxes and buttons.
+inline const QString kCompany = QStringLiteral("شركت / شخص");
+inline const QString kAction = QStringLiteral("عمل");
+inline const QString kField = QStringLiteral("فيلد");
+inline const QString kExport = QStringLiteral("Excel");
+
+// The .xls export.
+inline const QString kWritten = QStringLiteral("فايل «%1» ايجاد شد");
+inline const QString kNotShown = QStringLiteral("ابتدا تاريخچه را نمايش دهيد");
+inline const QString kNoPath = QStringLiteral("لطفا مسير ايجاد فايل را وارد کنيد");
+inline const QString kNoFolder = QStringLiteral("پوشه «%1» ساخته نشد");
+inline const QString kTooManyRows = QStringLiteral("فايل Excel بيش از %1 رديف نمي‌پذيرد؛ تاريخچه %2 رديف دارد");
+
 } // namespace HistoryTexts

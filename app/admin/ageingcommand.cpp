@@ -19,7 +19,7 @@ namespace {
 QString ageingUsage()
 {
     return QStringLiteral("usage: deposit-admin report ageing [--kind K] [--company C] [--dormant-years N]\n"
-                          "           --connection \"<connection string>\" --out FILE.pdf\n");
+                          "           [--as-of yyyy/mm/dd] --connection \"<connection string>\" --out FILE.pdf\n");
 }
 
 bool isAgeingCommand(const QStringList &arguments)
@@ -30,7 +30,7 @@ bool isAgeingCommand(const QStringList &arguments)
 int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     static const QStringList known = {QStringLiteral("kind"), QStringLiteral("company"),
-                                      QStringLiteral("dormant-years"), QStringLiteral("connection"),
+                                      QStringLiteral("dormant-years"), QStringLiteral("as-of"), QStringLiteral("connection"),
                                       QStringLiteral("out")};
     if (!isAgeingCommand(arguments))
         return CommandExit::usage(err, QStringLiteral("not the ageing report"), ageingUsage());
@@ -50,6 +50,9 @@ int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream
         if (options.value(QString::fromLatin1(required)).isEmpty())
             return CommandExit::usage(err, QStringLiteral("--%1 is required").arg(QString::fromLatin1(required)), ageingUsage());
     }
+    // Checked before connecting: a mistyped date is a usage fault.
+    if (Status st = AgeingReport::checkAsOfDate(options.value(QStringLiteral("as-of"))); !st.ok())
+        return CommandExit::usage(err, st.message(), ageingUsage());
     // Text is laid out with the font database, which only a GUI application object provides.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return CommandExit::failed(err, QStringLiteral("report needs the program to run with a QGuiApplication"));
@@ -60,6 +63,7 @@ int runAgeingCommand(const QStringList &arguments, QTextStream &out, QTextStream
     AgeingReport report(station.ws());
     report.setBudgetKind(options.value(QStringLiteral("kind")));
     report.setCompany(options.value(QStringLiteral("company")));
+    (void)report.setAsOfDate(options.value(QStringLiteral("as-of"))); // checked above
     if (options.contains(QStringLiteral("dormant-years"))) {
         if (Status st = report.setDormantYears(options.value(QStringLiteral("dormant-years"))); !st.ok())
             return CommandExit::failed(err, st.message());

@@ -13,8 +13,8 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "usage: deposit-admin history [--contract G] [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--table T] [--user U] "
-    "--connection \"<connection string>\"\n"
+    "usage: deposit-admin history [--contract G] [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--table T] [--user U]\n"
+    "       [--company C] [--action A] [--field F] --connection \"<connection string>\"\n"
     "       deposit-admin history --verify --connection \"<connection string>\"\n");
 
 // Walks the history's chain: 0 when it holds, 1 naming the first place it
@@ -55,7 +55,8 @@ bool isHistoryCommand(const QStringList &arguments)
 int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     static const QStringList options{QStringLiteral("contract"), QStringLiteral("from"), QStringLiteral("to"),
-                                     QStringLiteral("table"),    QStringLiteral("user"), QStringLiteral("connection")};
+                                     QStringLiteral("table"),    QStringLiteral("user"), QStringLiteral("company"),
+                                     QStringLiteral("action"),   QStringLiteral("field"), QStringLiteral("connection")};
     QHash<QString, QString> values;
     QStringList given = arguments;
     const bool verifying = given.removeAll(QStringLiteral("--verify")) > 0;
@@ -84,6 +85,9 @@ int runHistoryCommand(const QStringList &arguments, QTextStream &out, QTextStrea
     c.toDate = values.value(QStringLiteral("to"));
     c.table = values.value(QStringLiteral("table"));
     c.user = values.value(QStringLiteral("user"));
+    c.company = values.value(QStringLiteral("company"));
+    c.action = values.value(QStringLiteral("action"));
+    c.field = values.value(QStringLiteral("field"));
     if (Status st = ChangeHistory::check(c); !st.ok())
         return CommandExit::usage(err, st.message(), kUsage);
 

@@ -2,7 +2,9 @@
 
 #include "ageingtexts.h"
 #include "amount.h"
+#include "clock.h"
 #include "datagrid.h"
+#include "datebox.h"
 #include "exportpathbox.h"
 #include "fileopener.h"
 #include "messages.h"
@@ -49,6 +51,11 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
     m_company = new QLineEdit(this);
     m_dormant = new QLineEdit(QString::number(AgeingReport::kDefaultDormantYears), this);
     m_dormant->setMaximumWidth(60);
+    // Empty: today by the clock.
+    auto fiscalYear = [this] { return m_ws.fiscalYear(); };
+    auto today = [this] { return PersianCalendar::entryDate(m_ws.clock().today()); };
+    m_asOf = new DateBox(m_ws.messages(), fiscalYear, today, this);
+    m_asOf->setMaximumWidth(110);
     m_show = new QPushButton(kShow, this);
     m_show->setDefault(true);
 
@@ -59,6 +66,8 @@ AgeingScreen::AgeingScreen(Workstation &workstation, ReportBook &book, FileOpene
     criteria->addWidget(m_company, 1);
     criteria->addWidget(new QLabel(kDormantLabel, this));
     criteria->addWidget(m_dormant);
+    criteria->addWidget(new QLabel(kAsOfCaption, this));
+    criteria->addWidget(m_asOf);
     criteria->addWidget(m_show);
 
     auto *gridHolder = new QWidget(this);
@@ -158,6 +167,8 @@ bool AgeingScreen::refresh()
     m_report.setBudgetKind(m_kind->currentText());
     m_report.setCompany(m_company->text());
     Status st = m_report.setDormantYears(m_dormant->text());
+    if (st.ok())
+        st = m_report.setAsOfDate(m_asOf->text());
     if (st.ok())
         st = m_report.run();
     RecordSet *rows = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DataGrid;
+class DateBox;
 class ExportPathBox;
 class FileOpener;
 class QBarSet;
@@ -49,6 +50,8 @@ public:
     QComboBox *budgetKindBox() const { return m_kind; }
     QLineEdit *companyBox() const { return m_company; }
     QLineEdit *dormantBox() const { return m_dormant; }
+    // The day the report is taken on; empty for today.
+    DateBox *asOfBox() const { return m_asOf; }
     QPushButton *showButton() const { return m_show; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *exportButton() const { return m_export; }
@@ -88,6 +91,7 @@ private:
     QComboBox *m_kind;
     QLineEdit *m_company;
     QLineEdit *m_dormant;
+    DateBox *m_asOf;
     QPushButton *m_show;
     QPushButton *m_print;
     QPushButton *m_export;

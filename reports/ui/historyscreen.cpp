@@ -4,6 +4,8 @@
 #include "clock.h"
 #include "datagrid.h"
 #include "datebox.h"
+#include "desktopfileopener.h"
+#include "exportpathbox.h"
 #include "historycaptions.h"
 #include "historytexts.h"
 #include "messages.h"
@@ -33,7 +35,9 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
       m_ws(workstation),
       m_book(book),
       m_history(workstation),
-      m_reportShow(workstation.messages(), this)
+      m_reportShow(workstation.messages(), this),
+      m_desktopOpener(std::make_unique<DesktopFileOpener>()),
+      m_opener(m_desktopOpener.get())
 {
     setWindowTitle(kCaption);
     setLayoutDirection(Qt::RightToLeft);
@@ -54,6 +58,22 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     for (const QString &table : Auditor::auditedTables())
         m_table->addItem(HistoryCaptions::table(table), table);
     m_contract = new QLineEdit(this);
+    m_company = new QLineEdit(this);
+    m_action = new QComboBox(this);
+    m_action->setEditable(true);
+    m_action->setInsertPolicy(QComboBox::NoInsert);
+    m_action->addItem(QString());
+    m_action->addItems(ChangeHistory::shownActions());
+    m_field = new QComboBox(this);
+    m_field->setEditable(true);
+    m_field->setInsertPolicy(QComboBox::NoInsert);
+    fillFields();
+    connect(m_table, &QComboBox::currentTextChanged, this, &HistoryScreen::fillFields);
+    m_path = new ExportPathBox(m_ws.messages(), this);
+    m_path->setKind(ExportPathBox::Kind::Spreadsheet);
+    m_path->paperButton()->hide();
+    m_path->spreadsheetButton()->hide();
+    m_export = new QPushButton(kExport, this);
     m_rowLabel = new QLabel(this);
     m_rowLabel->hide();
     m_chainLabel = new QLabel(this);
@@ -63,12 +83,13 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     m_print = new QPushButton(kPrint, this);
     m_close = new QPushButton(kClose, this);
     // Enter in the boxes moves on; a focused button takes it itself.
-    for (QPushButton *b : {m_show, m_print, m_close})
+    for (QPushButton *b : {m_show, m_print, m_export, m_close})
         b->setAutoDefault(true);
     m_from->setNext(m_to);
     m_to->setNext(m_user);
     for (QWidget *w : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_table),
-                       static_cast<QWidget *>(m_contract)})
+                       static_cast<QWidget *>(m_contract), static_cast<QWidget *>(m_company),
+                       static_cast<QWidget *>(m_action), static_cast<QWidget *>(m_field)})
         w->installEventFilter(this);
 
     auto *criteria = new QHBoxLayout;
@@ -80,13 +101,19 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     who->addRow(kTable, m_table);
     auto *what = new QFormLayout;
     what->addRow(kContract, m_contract);
-    what->addRow(m_show);
+    what->addRow(kCompany, m_company);
+    auto *which = new QFormLayout;
+    which->addRow(kAction, m_action);
+    which->addRow(kField, m_field);
     criteria->addLayout(dates);
     criteria->addLayout(who);
     criteria->addLayout(what);
+    criteria->addLayout(which);
+    criteria->addWidget(m_show, 0, Qt::AlignBottom);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(m_path, 1);
+    buttons->addWidget(m_export);
     buttons->addWidget(m_print);
     buttons->addWidget(m_close);
 
@@ -100,6 +127,7 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
 
     connect(m_show, &QPushButton::clicked, this, [this] { showCriteria(); });
     connect(m_print, &QPushButton::clicked, this, &HistoryScreen::print);
+    connect(m_export, &QPushButton::clicked, this, &HistoryScreen::exportFile);
     connect(m_close, &QPushButton::clicked, this, &HistoryScreen::reject);
 }
 
@@ -129,10 +157,13 @@ void HistoryScreen::start(ChangeHistory::Criteria criteria)
     }
     m_rowTable = criteria.rowTable;
     m_rowId = criteria.hasRow() ? criteria.rowId : -1;
-    for (QLineEdit *box : {static_cast<QLineEdit *>(m_from), static_cast<QLineEdit *>(m_to), m_user, m_contract})
+    for (QLineEdit *box :
+         {static_cast<QLineEdit *>(m_from), static_cast<QLineEdit *>(m_to), m_user, m_contract, m_company})
         box->clear();
-    m_table->setCurrentIndex(0);
-    m_table->clearEditText();
+    for (QComboBox *box : {m_table, m_action, m_field}) {
+        box->setCurrentIndex(0);
+        box->clearEditText();
+    }
     m_table->setEnabled(!criteria.hasRow());
     m_rowLabel->setVisible(criteria.hasRow());
     if (criteria.hasRow())
@@ -157,6 +188,9 @@ ChangeHistory::Criteria HistoryScreen::criteriaOfBoxes() const
     c.user = m_user->text();
     c.table = m_table->currentText().trimmed();
     c.contract = m_contract->text();
+    c.company = m_company->text();
+    c.action = m_action->currentText();
+    c.field = m_field->currentText();
     c.rowTable = m_rowTable;
     c.rowId = m_rowId;
     return c;
@@ -190,20 +224,12 @@ void HistoryScreen::rebuildGrid()
     delete m_model;
     m_model = nullptr;
     using Column = RecordSetModel::Column;
-    const Qt::Alignment centred = Qt::AlignCenter;
-    const QList<Column> columns{
-        {ChangeHistory::kDate, kColDate, centred},
-        {ChangeHistory::kTime, kColTime, centred},
-        {ChangeHistory::kUser, kColUser},
-        {ChangeHistory::kComputer, kColComputer, centred},
-        {ChangeHistory::kTable, kColTable, centred},
-        {ChangeHistory::kRowId, kColRecord, centred},
-        {ChangeHistory::kActionText, kColAction, centred},
-        {ChangeHistory::kContract, kColContract, centred},
-        {ChangeHistory::kField, kColField, centred},
-        {ChangeHistory::kOld, kColOld},
-        {ChangeHistory::kNew, kColNew},
-    };
+    // The user and the two values read from the right; the rest is centred.
+    QList<Column> columns;
+    for (const auto &[field, caption] : ChangeHistory::shownColumns()) {
+        const bool right = field == ChangeHistory::kUser || field == ChangeHistory::kOld || field == ChangeHistory::kNew;
+        columns << (right ? Column{field, caption} : Column{field, caption, Qt::AlignCenter});
+    }
     m_model = new RecordSetModel(m_history.shownRows(), columns, this);
     m_grid = new DataGrid(*m_model, this);
     m_grid->setWholeRowSelection(true);
@@ -215,6 +241,25 @@ void HistoryScreen::rebuildGrid()
         m_grid->setColumnWidth(c, kColumnWidths[c]);
     m_gridSlot->addWidget(m_grid);
     m_grid->refresh();
+}
+
+void HistoryScreen::fillFields()
+{
+    const QString typed = m_field->currentText();
+    const QString table = HistoryCaptions::auditedTable(m_table->currentText());
+    m_field->clear();
+    m_field->addItem(QString());
+    m_field->addItems(HistoryCaptions::captionsOf(table));
+    m_field->setCurrentText(typed);
+}
+
+void HistoryScreen::exportFile()
+{
+    if (Status st = m_history.exportXls(m_path->path(), *m_opener); !st.ok()) {
+        m_ws.messages().error(st.message());
+        return;
+    }
+    m_ws.messages().inform(kWritten.arg(m_history.writtenFile()));
 }
 
 void HistoryScreen::print()
@@ -239,7 +284,7 @@ bool HistoryScreen::eventFilter(QObject *watched, QEvent *event)
         m_contract->setFocus();
         return true;
     }
-    if (watched == m_contract) {
+    if (watched == m_contract || watched == m_company || watched == m_action || watched == m_field) {
         showCriteria();
         return true;
     }

@@ -7,9 +7,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class DateBox;
+class ExportPathBox;
+class FileOpener;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +42,8 @@ public:
     void showRow(const QString &table, int rowId);
 
     void setModalRun(ModalRun run) { m_run = std::move(run); }
+    // Where a written .xls is opened; the desktop's own program until set.
+    void setFileOpener(FileOpener &opener) { m_opener = &opener; }
     using PreviewRun = ReportShow::PreviewRun;
     void setPreviewRun(PreviewRun run) { m_reportShow.setPreviewRun(std::move(run)); }
 
@@ -46,12 +51,20 @@ public:
     // Reads the history of what the boxes hold; a fault is shown and the rows stay.
     bool showCriteria();
     void print();
+    // Writes what the grid shows to the path box's .xls file.
+    void exportFile();
 
     DateBox *fromBox() const { return m_from; }
     DateBox *toBox() const { return m_to; }
     QLineEdit *userBox() const { return m_user; }
     QComboBox *tableBox() const { return m_table; }
     QLineEdit *contractBox() const { return m_contract; }
+    QLineEdit *companyBox() const { return m_company; }
+    QComboBox *actionBox() const { return m_action; }
+    // The fields of the chosen table (of all tables when none), by caption.
+    QComboBox *fieldBox() const { return m_field; }
+    ExportPathBox *pathBox() const { return m_path; }
+    QPushButton *exportButton() const { return m_export; }
     QPushButton *showButton() const { return m_show; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *closeButton() const { return m_close; }
@@ -69,6 +82,7 @@ private:
     void start(ChangeHistory::Criteria criteria);
     ChangeHistory::Criteria criteriaOfBoxes() const;
     void rebuildGrid();
+    void fillFields();
 
     Workstation &m_ws;
     ReportBook &m_book;
@@ -83,6 +97,13 @@ private:
     QLineEdit *m_user;
     QComboBox *m_table;
     QLineEdit *m_contract;
+    QLineEdit *m_company;
+    QComboBox *m_action;
+    QComboBox *m_field;
+    ExportPathBox *m_path;
+    QPushButton *m_export;
+    std::unique_ptr<FileOpener> m_desktopOpener;
+    FileOpener *m_opener;
     QLabel *m_rowLabel;
     QLabel *m_chainLabel;
     QPushButton *m_show;

@@ -337,7 +337,8 @@ private Q_SLOTS:
             c.toDate = QStringLiteral("1395/03/31");
         }) << QStringList{};
         QTest::newRow("user") << make([](Criteria &c) { c.user = kReza; }) << QStringList{company, notesA};
-        QTest::newRow("user is exact") << make([](Criteria &c) { c.user = QStringLiteral("عل"); }) << QStringList{};
+        QTest::newRow("user is a part of the name") << make([](Criteria &c) { c.user = QStringLiteral("عل"); })
+                                                    << QStringList{insertA, updateA, insertB, deleteA};
         QTest::newRow("table") << make([](Criteria &c) { c.table = QStringLiteral("sherkat"); })
                                << QStringList{company};
         QTest::newRow("table by caption") << make([](Criteria &c) { c.table = CompanyList::kTitle; })
