@@ -218,6 +218,9 @@ private:
     // After an update that wrote nothing: the row read again into the
     // snapshot; gone, or changed by someone else (the edit is then dropped).
     Status refusedUpdate(int row);
+    // What the database holds now in the given columns of the row that a save
+    // writes without checking them (see isChecked).
+    Status readUnchecked(int row, const QList<int> &columns, QHash<int, QVariant> *held) const;
     // After a delete that found nothing to delete: the row changed meanwhile
     // (read again into the snapshot, refused) or gone (dropped from it).
     Status refusedRemove(int row);

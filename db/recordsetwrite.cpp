@@ -69,12 +69,21 @@ Status RecordSet::post()
     }
 
     QVariant newKey;
+    // The fields a save writes without checking them (see isChecked) as the
+    // database holds them now: the history's "before" is that, not what this
+    // snapshot read, which another write (a contract's totals from its
+    // lines) may have stored since.
+    QHash<int, QVariant> heldNow;
     if (inserting) {
         Status st = m_db.exec(m_db.dialect().insertReturningKey(m_writeTable, names), binds,
                               [&](const QSqlQuery &q) { newKey = q.value(0); });
         if (!st.ok())
             return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
     } else if (!names.isEmpty()) {
+        if (audited) {
+            if (Status st = readUnchecked(row, columns, &heldNow); !st.ok())
+                return Status::failure(QStringLiteral("ثبت در جدول «%1»: %2").arg(m_writeTable, st.message()));
+        }
         binds << cell(row, keyColumn).toInt();
         // Each changed field must still hold what this snapshot read.
         QList<Dialect::Expected> expected;
@@ -117,7 +126,8 @@ Status RecordSet::post()
     if (audited) {
         QList<Auditor::FieldChange> changes;
         for (int c : std::as_const(columns)) {
-            const QString before = inserting ? QString() : historyText(c, cell(row, c));
+            const QString before = inserting ? QString()
+                                             : historyText(c, heldNow.contains(c) ? heldNow[c] : cell(row, c));
             const QString after = historyText(c, m_buffer[c]);
             if (before != after && !Auditor::isUntracked(m_writeTable, m_def.fields[c].name))
                 changes.append({m_def.fields[c].name, before, after});
@@ -158,6 +168,31 @@ Status RecordSet::post()
     m_state = State::Browse;
     m_changed.clear();
     return Status::success();
+}
+
+Status RecordSet::readUnchecked(int row, const QList<int> &columns, QHash<int, QVariant> *held) const
+{
+    const Dialect &d = m_db.dialect();
+    QStringList names;
+    QList<int> read;
+    for (int c : columns) {
+        if (isChecked(m_writeTable, m_def.fields[c].name))
+            continue;
+        names << d.quote(m_def.fields[c].name);
+        read << c;
+    }
+    if (read.isEmpty())
+        return Status::success();
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(names.join(QStringLiteral(", ")), d.quote(m_writeTable), d.quote(Schema::kKey));
+    return m_db.exec(sql, {cell(row, fieldIndex(Schema::kKey)).toInt()}, [&](const QSqlQuery &q) {
+        for (int i = 0; i < read.size(); ++i) {
+            bool ok = true;
+            const QVariant v = q.value(i);
+            const QVariant stored = v.isNull() ? QVariant() : toStored(m_def.fields[read[i]], v, &ok);
+            held->insert(read[i], ok ? stored : v);
+        }
+    });
 }
 
 void RecordSet::cancel()

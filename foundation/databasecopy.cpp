@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
+#include <QFile>
 #include <QtEndian>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -540,6 +543,30 @@ Status copy(Database &source, Database &target, bool replace, const Progress &pr
     if (!allSame)
         return Status::failure(QStringLiteral("the copy differs from its source; nothing was written"));
     return tx.commit();
+}
+
+Status embeddedInUse(const QString &path, bool *inUse)
+{
+    *inUse = false;
+    // A connection of its own, which waits for nobody: every other
+    // connection in write-ahead mode holds a shared lock on the file while
+    // it is open, so an exclusive one is refused at once.
+    sqlite3 *probe = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString why = QString::fromUtf8(probe ? sqlite3_errmsg(probe) : sqlite3_errstr(opened));
+        sqlite3_close(probe);
+        return Status::failure(QStringLiteral("%1 cannot be opened: %2").arg(path, why));
+    }
+    int rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(probe, "COMMIT", nullptr, nullptr, nullptr);
+    *inUse = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    const QString why = QString::fromUtf8(sqlite3_errmsg(probe));
+    sqlite3_close(probe);
+    if (rc != SQLITE_OK && !*inUse)
+        return Status::failure(QStringLiteral("%1 cannot be read: %2").arg(path, why));
+    return Status::success();
 }
 
 } // namespace DatabaseCopy

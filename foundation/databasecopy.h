@@ -55,4 +55,8 @@ Status summarise(Database &db, const QString &table, qint64 *rows, QByteArray *s
 // receives the comparison of every table.
 Status copy(Database &source, Database &target, bool replace, const Progress &progress, QList<TableCheck> *checks);
 
+// Whether another connection (a workstation's program) has the embedded
+// database at `path` open: an exclusive lock is tried once, without waiting.
+Status embeddedInUse(const QString &path, bool *inUse);
+
 } // namespace DatabaseCopy

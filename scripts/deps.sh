@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need (Debian 12). Safe to run again.
-#   bash scripts/deps.sh [--run|--test|--fuzz]   installs what that mode needs
-#   bash scripts/deps.sh --list run|test|fuzz    prints that mode's packages, one a line
+#   bash scripts/deps.sh [--run|--test|--fuzz|--package]   installs what that mode needs
+#   bash scripts/deps.sh --list run|test|fuzz|package    prints that mode's packages, one a line
 set -euo pipefail
 
 packages=(
@@ -24,11 +24,15 @@ case "$mode" in
                        xdotool imagemagick
                        # A print system of the tests' own, with the PDF filter a driver runs.
                        cups-daemon cups-client cups-filters) ;;
-    # pg_dump and pg_restore, which deposit-admin backup and restore run for a PostgreSQL database.
-    --run) packages+=(xvfb xauth postgresql-client) ;;
+    # pg_dump and pg_restore, which deposit-admin backup and restore run for a PostgreSQL database;
+    # FreeTDS, the ODBC driver through which the program reaches SQL Server.
+    --run) packages+=(xvfb xauth postgresql-client tdsodbc) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
+    # The Debian package and its trial install in a clean Debian root
+    # (scripts/package.sh); rsvg-convert redraws the icon's PNG sizes.
+    --package) packages+=(dpkg-dev file mmdebstrap xvfb xauth x11-utils librsvg2-bin) ;;
     --|"") ;;
-    *) echo "usage: $0 [--run|--test|--fuzz] | --list run|test|fuzz" >&2; exit 2 ;;
+    *) echo "usage: $0 [--run|--test|--fuzz|--package] | --list run|test|fuzz|package" >&2; exit 2 ;;
 esac
 
 if [ "$list" -eq 1 ]; then

@@ -14,6 +14,22 @@ const QString kGeneral = QStringLiteral("general");
 
 Status SiteSettings::load(const QString &path, SiteSettings *out)
 {
+    return loadLayers({path}, out);
+}
+
+Status SiteSettings::loadLayers(const QStringList &paths, SiteSettings *out)
+{
+    SiteSettings s;
+    for (const QString &path : paths)
+        if (Status st = s.read(path); !st.ok())
+            return st;
+    s.m_file = paths.join(QStringLiteral("، "));
+    *out = std::move(s);
+    return Status::success();
+}
+
+Status SiteSettings::read(const QString &path)
+{
     const QFileInfo info(path);
     if (!info.exists())
         return Status::failure(QStringLiteral("فايل تنظيمات «%1» پيدا نشد").arg(path));
@@ -23,30 +39,37 @@ Status SiteSettings::load(const QString &path, SiteSettings *out)
     if (ini.status() != QSettings::NoError)
         return Status::failure(QStringLiteral("فايل تنظيمات «%1» قالب درستي ندارد").arg(path));
 
-    SiteSettings s;
-    s.m_file = path;
+    auto general = [&] {
+        for (const QString &key : ini.childKeys()) {
+            const QString v = ini.value(key).toString();
+            if (v.isEmpty() && m_general.contains(key))
+                continue;
+            m_general.insert(key, v);
+            m_from.insert(key, path);
+        }
+    };
     // QSettings shows the keys of [General] as keys outside any group.
-    for (const QString &key : ini.childKeys())
-        s.m_general.insert(key, ini.value(key).toString());
+    general();
     const QStringList groups = ini.childGroups();
     for (const QString &group : groups) {
         ini.beginGroup(group);
         if (group == kGeneral) {
-            for (const QString &key : ini.childKeys())
-                s.m_general.insert(key, ini.value(key).toString());
+            general();
         } else {
-            Raw raw;
+            Raw &raw = m_sites[group];
             raw.site.id = group;
-            raw.site.serverNameFile = ini.value(QStringLiteral("serverNameFile")).toString();
-            raw.site.connectionPrefix = ini.value(QStringLiteral("connectionPrefix")).toString();
-            raw.site.caption = ini.value(QStringLiteral("caption")).toString();
-            raw.site.pictureFolderFile = ini.value(QStringLiteral("pictureFolderFile")).toString();
-            raw.password = ini.value(QStringLiteral("password")).toString();
-            s.m_sites.insert(group, raw);
+            auto take = [&](const char *key, QString *into) {
+                if (const QString v = ini.value(QLatin1String(key)).toString(); !v.isEmpty() || into->isEmpty())
+                    *into = v;
+            };
+            take("serverNameFile", &raw.site.serverNameFile);
+            take("connectionPrefix", &raw.site.connectionPrefix);
+            take("caption", &raw.site.caption);
+            take("pictureFolderFile", &raw.site.pictureFolderFile);
+            take("password", &raw.password);
         }
         ini.endGroup();
     }
-    *out = std::move(s);
     return Status::success();
 }
 

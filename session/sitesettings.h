@@ -19,7 +19,8 @@ struct Site
     QString pictureFolderFile;
 };
 
-// The installation's settings file (Qt INI format, next to the program).
+// The installation's settings file (Qt INI format; where it is found:
+// settingsplaces.h). Several files may be read, each over the ones before.
 // [general] holds the installation's fixed values; every other group is a
 // site, named by its identifier. In a site's values "{password}" stands for
 // the site's own `password` and "{name}" for the general value `name`.
@@ -39,6 +40,8 @@ public:
     // How long one database statement or lock wait may take, in whole
     // seconds; empty: the database's default (30).
     static inline const QString kStatementTimeoutSeconds = QStringLiteral("statementTimeoutSeconds");
+    // The folder of id.txt and the site files (settingsplaces.h).
+    static inline const QString kSiteFolder = QStringLiteral("siteFolder");
     // Names above the signature titles of the refund sheet: refundSheetOfficial1..4.
     static QString refundSheetOfficialKey(int n) { return QStringLiteral("refundSheetOfficial%1").arg(n); }
 
@@ -46,8 +49,15 @@ public:
 
     SiteSettings() = default;
     static Status load(const QString &path, SiteSettings *out);
+    // The files in turn, a value of a later file over the same value of an
+    // earlier one (a general key, or one key of a site); a value a later
+    // file leaves empty keeps the earlier one.
+    static Status loadLayers(const QStringList &paths, SiteSettings *out);
 
+    // The file read, or the files, for messages.
     const QString &fileName() const { return m_file; }
+    // The file a general value came from; empty when it is missing or was set in code.
+    QString valueFile(const QString &key) const { return m_from.value(key); }
     // A general value; empty when missing.
     QString value(const QString &key) const { return m_general.value(key); }
     bool has(const QString &key) const { return !m_general.value(key).isEmpty(); }
@@ -74,5 +84,8 @@ private:
     };
     QString m_file;
     QHash<QString, QString> m_general;
+    QHash<QString, QString> m_from;
     QHash<QString, Raw> m_sites;
+
+    Status read(const QString &path);
 };

@@ -1,7 +1,11 @@
 #include "startup.h"
 
+#include "connectionstring.h"
+#include "database.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace {
 
@@ -24,8 +28,8 @@ QString visible(const QString &text)
 
 } // namespace
 
-SiteReader::SiteReader(const SiteSettings &settings, QDir workingDir)
-    : m_settings(settings), m_dir(std::move(workingDir))
+SiteReader::SiteReader(const SiteSettings &settings, QDir siteFolder)
+    : m_settings(settings), m_dir(std::move(siteFolder))
 {
 }
 
@@ -51,6 +55,7 @@ Status SiteReader::readWhole(const QString &path, const QString &what, QString *
     *content = QString::fromUtf8(bytes);
     if (content->startsWith(QChar(0xFEFF)))
         content->remove(0, 1); // a byte-order mark is not part of the value
+    *content = content->trimmed();
     return Status::success();
 }
 
@@ -70,9 +75,43 @@ Status SiteReader::read(SiteConnection *out) const
     QString server;
     if (Status st = readWhole(resolve(site->serverNameFile), QStringLiteral("فايل نام سرور"), &server); !st.ok())
         return st;
+    // An embedded database named by a relative path lives in the site
+    // folder, wherever the program was started from.
+    if (site->connectionPrefix.endsWith(QStringLiteral("Data Source="), Qt::CaseInsensitive)
+        && ConnectionString(site->connectionPrefix).value(QStringLiteral("Provider")).compare(u"SQLite", Qt::CaseInsensitive) == 0
+        && QFileInfo(server).isRelative())
+        server = resolve(server);
     out->siteId = id;
     out->connectionString = site->connectionPrefix + server;
     out->caption = site->caption;
     out->pictureFolderFile = resolve(site->pictureFolderFile);
     return Status::success();
+}
+
+Status MovedMarker::read(Database &db, bool *exists, QString *target, QString *at)
+{
+    *exists = false;
+    const QString catalogue = db.dialect().kind() == Dialect::Kind::Sqlite
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?")
+        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_name = ?");
+    if (Status st = db.exec(catalogue, {kTable}, [&](const QSqlQuery &) { *exists = true; }); !st.ok() || !*exists)
+        return st;
+    const Dialect &d = db.dialect();
+    return db.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(d.quote(kTarget), d.quote(kAt), d.quote(kTable)), {},
+                   [&](const QSqlQuery &q) {
+                       if (target)
+                           *target = q.value(0).toString();
+                       if (at)
+                           *at = q.value(1).toString();
+                   });
+}
+
+Status MovedMarker::check(Database &db)
+{
+    bool moved = false;
+    QString target;
+    QString at;
+    if (Status st = read(db, &moved, &target, &at); !st.ok() || !moved)
+        return st;
+    return Status::failure(kMoved.arg(target, at, db.describe()));
 }

@@ -26,6 +26,8 @@ Status Workstation::connect(const WorkstationSetup &setup, std::unique_ptr<Works
     db->setStatementTimeout(timeout);
     if (Status st = db->open(); !st.ok())
         return st;
+    if (Status st = MovedMarker::check(*db); !st.ok())
+        return st;
     std::unique_ptr<Workstation> ws(new Workstation(setup, std::move(site), std::move(db)));
     if (Status st = ws->open(); !st.ok())
         return st;

@@ -1,7 +1,9 @@
 #include "admincommands.h"
 
+#include "accountcommand.h"
 #include "ageingcommand.h"
 #include "audit.h"
+#include "backupkeep.h"
 #include "clock.h"
 #include "copycommand.h"
 #include "database.h"
@@ -10,6 +12,7 @@
 #include "dialect.h"
 #include "historycommand.h"
 #include "lettercommands.h"
+#include "movesafety.h"
 #include "listreport.h"
 #include "passwordhash.h"
 #include "pdfexport.h"
@@ -42,6 +45,8 @@ const char *const kUsage =
     "  deposit-admin init --connection \"<connection string>\"\n"
     "  deposit-admin demo --connection \"<connection string>\" --password PASSWORD\n"
     "  deposit-admin backup --connection \"<connection string>\" --out FILE\n"
+    "  deposit-admin backup --connection \"<connection string>\" --out FOLDER --keep N\n"
+    "      (a scheduled job's backups: named by day and time, only the newest N kept)\n"
     "      (the embedded database: a copy checked with PRAGMA integrity_check; PostgreSQL: pg_dump\n"
     "       --format=custom; SQL Server: its own BACKUP DATABASE, or SQL Server Management Studio)\n"
     "  deposit-admin restore --from FILE --connection \"<connection string>\" [--ignore-sessions]\n"
@@ -65,21 +70,25 @@ const char *const kUsage =
     "      --connection \"<connection string>\" --path P\n"
     "  (export writes P.xls; with --beyond-deposit yes a refund past what is left of its deposit is meant;\n"
     "   without it such a request stops and stores nothing)\n"
-    "  deposit-admin report ageing [--kind K] [--company C] [--dormant-years N] --connection \"<connection string>\"\n"
+    "  deposit-admin report ageing [--kind K] [--company C] [--dormant-years N] [--as-of yyyy/mm/dd]\n"
+    "      --connection \"<connection string>\"\n"
     "      --out FILE.pdf\n"
-    "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U]\n"
+    "  deposit-admin history [--contract G] [--from D] [--to D] [--table T] [--user U] [--company C]\n"
+    "      [--action A] [--field F]   (--user: any part of the name, ي/ی and ك/ک alike)\n"
     "      --connection \"<connection string>\"   (tab-separated changes on standard output)\n"
     "  deposit-admin history --verify --connection \"<connection string>\"\n"
     "      (walks the history's chain of digests; names the first row that does not match)\n"
     "  deposit-admin workstation-role --role NAME --connection \"<owner's connection string>\"\n"
     "      (PostgreSQL: the role workstations connect as; the history only to read and add to;\n"
     "       its password by --role-password-stdin or DEPOSIT_ROLE_PASSWORD)\n"
-    "  deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
+    "  deposit-admin account add|rights|password|list --name NAME --connection \"<connection string>\"\n"
+    "      (the log-in's accounts and their rights; deposit-admin account alone tells the options)\n"
+    "  deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace] [--force]\n"
     "      (every table, keys and all, into another database of any engine; DEPOSIT_COPY_FROM and\n"
     "       DEPOSIT_COPY_TO stand for --from and --to)\n"
     "Passwords kept out of the process list, which every user of the computer can read:\n"
     "  --connection-stdin   the connection string is the first line of standard input\n"
-    "  --password-stdin     the password of demo is the next line of standard input\n"
+    "  --password-stdin     the password of demo or of an account is the next line of standard input\n"
     "  DEPOSIT_CONNECTION   environment variable: the connection string when --connection is not given\n"
     "  DEPOSIT_PASSWORD     environment variable: the password of demo when --password is not given\n";
 
@@ -89,6 +98,7 @@ struct Options
     QString dialect;
     QString connection;
     QString out;
+    int keep = 0; // backup: a folder of dated backups, the newest this many kept
     QString password;
     QString cost;
     QString list; // report: which list
@@ -124,6 +134,14 @@ Options parseOptions(const QStringList &args)
             next(&o.connection);
         else if (a == u"--out")
             next(&o.out);
+        else if (a == u"--keep" && o.command == u"backup") {
+            QString value;
+            next(&value);
+            bool ok = false;
+            o.keep = value.toInt(&ok);
+            if (o.error.isEmpty() && (!ok || o.keep < 1))
+                o.error = QStringLiteral("--keep needs a number of backups, 1 or more");
+        }
         else if (a == u"--password")
             next(&o.password);
         else if (a == u"--cost") // not in the usage text: "minimum" keeps tests fast
@@ -188,6 +206,8 @@ int init(const Options &o, QTextStream &out, QTextStream &err)
     Database db{ConnectionString(o.connection)};
     if (int rc = openDatabase(o, Database::OpenMode::CreateFile, db, err))
         return rc;
+    if (Status st = MoveSafety::requireUtf8(db); !st.ok())
+        return CommandExit::failed(err, st.message());
     // Tables made by an earlier version are brought into this version's
     // form, missing tables made and the history converted, all in one
     // transaction: a failure leaves the database as it was.
@@ -244,11 +264,19 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
     const ConnectionString connection(o.connection);
     if (namesSqlServer(connection))
         return CommandExit::failed(err, sqlServerBackups());
-    if (QFileInfo::exists(o.out))
-        return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(o.out));
-    if (connection.provider().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+    const bool server = connection.provider().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0;
+    // With --keep, --out is the folder of a scheduled job's backups.
+    QString target = o.out;
+    if (o.keep > 0) {
+        if (!QDir().mkpath(o.out) || !QFileInfo(o.out).isDir())
+            return CommandExit::failed(err, QStringLiteral("%1 is not a folder the backups can go into").arg(o.out));
+        target = BackupKeep::nameFor(o.out, QDateTime::currentDateTime(), server);
+    }
+    if (QFileInfo::exists(target))
+        return CommandExit::failed(err, QStringLiteral("%1 already exists; choose a new file").arg(target));
+    if (server) {
         // pg_dump connects by itself.
-        if (Status st = PostgresDump(connection).dump(o.out); !st.ok())
+        if (Status st = PostgresDump(connection).dump(target); !st.ok())
             return CommandExit::failed(err, st.message());
     } else {
         Database db{connection};
@@ -257,10 +285,17 @@ int backup(const Options &o, QTextStream &out, QTextStream &err)
         if (db.dialect().kind() != Dialect::Kind::Sqlite)
             return CommandExit::failed(err, QStringLiteral("backup works on the embedded (SQLite) database and on "
                                                            "PostgreSQL; back up this server with its own tools"));
-        if (Status st = SqliteBackup::write(db, o.out); !st.ok())
+        if (Status st = SqliteBackup::write(db, target); !st.ok())
             return CommandExit::failed(err, st.message());
     }
-    out << "Backup written to " << o.out << "." << Qt::endl;
+    out << "Backup written to " << target << "." << Qt::endl;
+    if (o.keep > 0) {
+        QString failed;
+        for (const QString &name : BackupKeep::removeBeyond(o.out, o.keep, &failed))
+            out << "Older backup removed: " << name << "." << Qt::endl;
+        if (!failed.isEmpty())
+            return CommandExit::failed(err, QStringLiteral("the older backup %1 could not be removed").arg(failed));
+    }
     return 0;
 }
 
@@ -398,6 +433,8 @@ bool takeSecrets(QStringList *arguments, QTextStream &err)
         fromEnvironment("DEPOSIT_PASSWORD", QStringLiteral("--password"));
     if (isRoleCommand(*arguments))
         fromEnvironment("DEPOSIT_ROLE_PASSWORD", kRolePassword);
+    if (isAccountCommand(*arguments))
+        fromEnvironment("DEPOSIT_ACCOUNT_PASSWORD", QStringLiteral("--password"));
     return true;
 }
 
@@ -422,8 +459,15 @@ int runAdminCommand(const QStringList &given, QTextStream &out, QTextStream &err
                "with --role-password-stdin or DEPOSIT_ROLE_PASSWORD\n";
         return 2;
     }
+    if (isAccountCommand(given) && given.contains(QStringLiteral("--password"))) {
+        err << "deposit-admin: a password on the command line is for every user of the computer to read; give it "
+               "with --password-stdin or DEPOSIT_ACCOUNT_PASSWORD\n";
+        return 2;
+    }
     if (!takeSecrets(&arguments, err))
         return 2;
+    if (isAccountCommand(arguments))
+        return runAccountCommand(arguments, out, err);
     if (isRoleCommand(arguments)) {
         const QString password = takeRolePassword(&arguments);
         return runRoleCommand(arguments, password, out, err);

@@ -9,6 +9,7 @@
 #include "commandexit.h"
 #include "clock.h"
 #include "toolevent.h"
+#include "movesafety.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -25,7 +26,7 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "usage: deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace]\n"
+    "usage: deposit-admin copy --from \"<connection string>\" --to \"<connection string>\" [--replace] [--force]\n"
     "  copies every table of the program (deposits, users, sessions, messages, the change history)\n"
     "  with its keys into the target, in one transaction, and compares every table afterwards;\n"
     "  a target that holds rows is refused unless --replace, which removes them first; a source\n"
@@ -33,7 +34,27 @@ const QString kUsage = QStringLiteral(
     "  each such value named, before anything is written; a value not of its column's kind (a time\n"
     "  that names no real day) stops the copy, named by table, row and column. Times go across as\n"
     "  the wall-clock time they hold, whatever the local zone's clock changes.\n"
+    "  A source in use (a workstation's program has it open) is refused unless --force. Once copied,\n"
+    "  the source is marked as moved: a workstation still pointed at it says where the data went and\n"
+    "  stops. A PostgreSQL target must keep its text as UTF-8.\n"
     "  DEPOSIT_COPY_FROM and DEPOSIT_COPY_TO stand for --from and --to when they are not given.\n");
+
+// 0 when no program uses the source (or the caller said to go on), else the refusal.
+int refuseWhileInUse(Database &source, bool force, QTextStream &err)
+{
+    if (force)
+        return 0;
+    bool used = false;
+    QString who;
+    if (Status st = MoveSafety::inUse(source, &used, &who); !st.ok())
+        return CommandExit::failed(err, QStringLiteral("the source: ") + st.message());
+    if (!used)
+        return 0;
+    return CommandExit::failed(err, QStringLiteral("refused: %1 is in use (%2); close the program on every "
+                                                   "workstation first, or repeat with --force (work typed there "
+                                                   "afterwards stays behind)")
+                                        .arg(source.describe(), who));
+}
 
 // Progress on one line of a terminal; nothing when the output goes elsewhere.
 class ProgressLine
@@ -78,10 +99,11 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
 {
     QHash<QString, QString> values;
     bool replace = false;
+    bool force = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
-        if (a == u"--replace") {
-            replace = true;
+        if (a == u"--replace" || a == u"--force") {
+            (a == u"--replace" ? replace : force) = true;
             continue;
         }
         if (a != u"--from" && a != u"--to")
@@ -101,8 +123,18 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
 
     Database source{ConnectionString(values.value(QStringLiteral("--from")))};
     Database target{ConnectionString(values.value(QStringLiteral("--to")))};
+    // The embedded database is tried before this tool opens it, a server's with this connection left out.
+    const bool embedded = source.connection().provider().compare(u"SQLite", Qt::CaseInsensitive) == 0;
+    if (embedded) {
+        if (int rc = refuseWhileInUse(source, force, err))
+            return rc;
+    }
     if (Status st = source.open(Database::OpenMode::ExistingOnly); !st.ok())
         return CommandExit::failed(err, QStringLiteral("the source: ") + st.message());
+    if (!embedded) {
+        if (int rc = refuseWhileInUse(source, force, err))
+            return rc;
+    }
     // A value the target's column would refuse: refused before the target is
     // opened (or made), each value named, rather than by the server once
     // the rows before it are written.
@@ -120,6 +152,8 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
         return CommandExit::failed(err, QStringLiteral("the target: ") + st.message());
     if (source.dialect().kind() == target.dialect().kind() && source.describe() == target.describe())
         return CommandExit::failed(err, QStringLiteral("the source and the target are the same database"));
+    if (Status st = MoveSafety::requireUtf8(target); !st.ok())
+        return CommandExit::failed(err, QStringLiteral("the target: ") + st.message());
 
     if (replace) {
         // Said before it is done.
@@ -147,5 +181,10 @@ int runCopyCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     // Recorded in the target once every table is checked: the copy's own row comes after them.
     ToolEvent::record(target, Auditor::kCopy, {{QStringLiteral("from"), QString(), source.describe()}}, SystemClock(), err);
     out << "Copied " << source.describe() << " into " << target.describe() << "; every table checked." << Qt::endl;
+    if (Status st = MoveSafety::markMoved(source, target.describe(), SystemClock()); !st.ok())
+        err << "deposit-admin: " << source.describe() << " could not be marked as moved ("
+            << StoredText::escapedMessage(st.message()) << "); keep every workstation from using it" << Qt::endl;
+    else
+        out << "Marked " << source.describe() << " as moved: a workstation still using it stops." << Qt::endl;
     return 0;
 }

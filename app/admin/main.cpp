@@ -1,13 +1,19 @@
 #include "admincommands.h"
+#include "depositversion.h"
 #include "leftovers.h"
 #include "localzone.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("deposit-admin %s\n", DEPOSIT_VERSION);
+        return 0;
+    }
     // Reports are laid out with fonts, which need a GUI application; the tool
     // never opens a window, so it runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -5,6 +5,7 @@
 #include "connectionstring.h"
 #include "database.h"
 #include "databasecopy.h"
+#include "movesafety.h"
 #include "persiancalendar.h"
 #include "postgresdump.h"
 #include "safefile.h"
@@ -29,7 +30,8 @@ const QString kUsage = QStringLiteral(
     "  PostgreSQL: FILE is a dump of deposit-admin backup, restored with pg_restore in one transaction;\n"
     "  the database as it was is dumped beside FILE first.\n"
     "  SQL Server: use the server's own RESTORE DATABASE, or SQL Server Management Studio.\n"
-    "  Refused while a workstation may be logged in (a session of the last 12 hours);\n"
+    "  Refused while a workstation may be logged in (a session of the last 12 hours), and on\n"
+    "  PostgreSQL while any other program is connected to the database;\n"
     "  --ignore-sessions: every workstation is certainly closed, whatever the sessions say.\n"
     "  DEPOSIT_CONNECTION stands for --connection when it is not given.\n");
 
@@ -260,6 +262,14 @@ int restoreServer(const Arguments &a, QTextStream &out, QTextStream &err, const 
         return CommandExit::failed(err, st.message());
     if (int rc = refuseWhileLoggedIn(db, a, clock, err))
         return rc;
+    // Connected is certain, whatever the sessions say: pg_restore would replace the tables under them.
+    QStringList others;
+    if (Status st = MoveSafety::otherConnections(db, &others); !st.ok())
+        return CommandExit::failed(err, st.message());
+    if (!others.isEmpty())
+        return CommandExit::failed(err, QStringLiteral("refused: programs are connected to %1 (%2); close the program "
+                                                       "on every workstation first")
+                                            .arg(db.describe(), others.join(QStringLiteral("; "))));
     db.close();
 
     // The database as it is, dumped beside the backup first: a wrong choice of backup can be undone.

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "backupbox.h"
+#include "depositversion.h"
 #include "dailybackup.h"
 #include "leftovers.h"
 #include "loginscreen.h"
@@ -8,11 +9,12 @@
 #include "qttexts.h"
 #include "screenfont.h"
 #include "sessionlog.h"
-#include "sitesettings.h"
+#include "settingsplaces.h"
 #include "startupwindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
 
 void Program::configure(QApplication &app)
@@ -24,11 +26,22 @@ void Program::configure(QApplication &app)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const QLocale persian(QLocale::Persian, QLocale::Iran);
     QLocale::setDefault(persian);
+    QApplication::setApplicationVersion(QStringLiteral(DEPOSIT_VERSION));
+    // The program's own picture on every window and in the task bar.
+    QApplication::setWindowIcon(icon());
     // Persian digits wherever a person reads a number on screen.
     ScreenFont::apply();
     // Qt's own dialogs and buttons (print, page set-up, files, message box
     // buttons) in Persian.
     QtTexts::install(app, persian);
+}
+
+QIcon Program::icon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/deposit-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QString Program::title()
@@ -42,8 +55,9 @@ Program::Program(const QString &programFolder, const QDir &workingFolder, Servic
     if (const QString undone = Leftovers::notice(Leftovers::sweepUnfinished()); !undone.isEmpty())
         services.messages.inform(undone);
     SiteSettings settings;
-    const Status loaded = SiteSettings::load(QDir(programFolder).filePath(SiteSettings::kFileName), &settings);
-    WorkstationSetup setup{services.clock, services.messages, std::move(settings), workingFolder};
+    QDir siteFolder;
+    const Status loaded = SettingsPlaces::forProgram(programFolder, workingFolder).locate(&settings, &siteFolder);
+    WorkstationSetup setup{services.clock, services.messages, std::move(settings), siteFolder};
     if (!loaded.ok())
         setup.settingsError = loaded.message();
     // The screens connect the workstation first and are made with it.

@@ -14,9 +14,10 @@ class DailyBackup;
 class FileOpener;
 class Messages;
 class QApplication;
+class QIcon;
 
-// The desktop program as main() assembles it: the settings file from the
-// program's own folder, the site files from the working folder, the
+// The desktop program as main() assembles it: the settings and the site
+// folder where settingsplaces.h finds them, the
 // start-up window, then the log-in screen and every other screen over the
 // connected workstation; after each log-in, the daily backup. The
 // program's tests start it through this class too, with a fixed clock,
@@ -33,6 +34,8 @@ public:
 
     // Right to left, the Persian locale and the program's name, for the whole application.
     static void configure(QApplication &app);
+    // The program's picture, the windows' icon (drawn in packaging/deposit.svg).
+    static QIcon icon();
     // The program's title, the caption of its message boxes.
     static QString title();
 

@@ -25,7 +25,9 @@ const QDateTime kTime(QDate(2026, 12, 13), QTime(20, 1, 20, 345));
 
 int copy(const QString &from, const QString &to, QString *output, bool replace = false)
 {
-    QStringList args{QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to};
+    // The test's own connections keep the source open: no workstation uses it.
+    QStringList args{QStringLiteral("copy"), QStringLiteral("--from"), from, QStringLiteral("--to"), to,
+                     QStringLiteral("--force")};
     if (replace)
         args << QStringLiteral("--replace");
     const int code = runAdminCommand(args, output);

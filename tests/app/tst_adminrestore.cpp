@@ -269,6 +269,11 @@ private Q_SLOTS:
         QVERIFY2(m_output.contains(kSessionRefused), qPrintable(m_output));
         QVERIFY(m_office->db().exec(QStringLiteral("DELETE FROM user2")).ok());
         QCOMPARE(currentContent(), changed);
+        // No session row, but a program still connected (this test's own connection): refused all the same.
+        QCOMPARE(restore(), 1);
+        QVERIFY2(m_output.contains(QStringLiteral("programs are connected")), qPrintable(m_output));
+        QCOMPARE(currentContent(), changed);
+        m_office->db().close();
 
         QVERIFY2(restore() == 0, qPrintable(m_output));
         QCOMPARE(currentContent(), m_atBackup);

@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "audit.h"
 #include "changedelsewhere.h"
 #include "depositlines.h"
 #include "depositoffice.h"
@@ -7,6 +8,7 @@
 #include "testdatabase.h"
 #include "workstation.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -63,6 +65,26 @@ private:
         if (!st.ok())
             qWarning("%s", qPrintable(st.message()));
         return lines;
+    }
+
+    // A contract with one deposit line of 100, opened for edit in the
+    // register, and a line of 50 saved from there: the lines store the
+    // contract's total, 150. No register on failure.
+    std::unique_ptr<Register> lineSavedFromTheRegister(const QString &contract, int *id)
+    {
+        *id = m_office->addContract(contract, kCompany, qlonglong(100));
+        m_office->addLines({{contract, kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)}});
+        auto reg = opened();
+        if (!reg->locate(*id) || !reg->beginEdit().ok())
+            return nullptr;
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        LineEntry entry;
+        entry.date = QStringLiteral("1393/02/20");
+        entry.amount = QStringLiteral("50");
+        if (!lines->beginNew().ok() || !lines->save(entry).saved)
+            return nullptr;
+        lines->close();
+        return reg;
     }
 
 private Q_SLOTS:
@@ -239,19 +261,10 @@ private Q_SLOTS:
 
     void cancelledRegisterKeepsStoredTotal()
     {
-        const int id = m_office->addContract(QStringLiteral("40"), kCompany, qlonglong(100));
-        m_office->addLines({{QStringLiteral("40"), kCompany, 1, QStringLiteral("1393/02/01"), QString(), qlonglong(100)}});
-        auto reg = opened();
-        QVERIFY(reg->locate(id));
-        QVERIFY(reg->beginEdit().ok());
-        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
-        QVERIFY(lines->beginNew().ok());
-        LineEntry entry;
-        entry.date = QStringLiteral("1393/02/20");
-        entry.amount = QStringLiteral("50");
-        QVERIFY(lines->save(entry).saved);
+        int id = -1;
+        auto reg = lineSavedFromTheRegister(QStringLiteral("40"), &id);
+        QVERIFY(reg);
         QCOMPARE(reg->total(LineKind::Deposit), qint64(150));
-        lines->close();
         reg->cancel();
 
         QCOMPARE(m_office->count(QStringLiteral("riz_seporde")), 2);
@@ -261,10 +274,34 @@ private Q_SLOTS:
 
         // Opening the lines again and saving the row brings the total up to date.
         QVERIFY(reg->beginEdit().ok());
-        lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
+        auto lines = linesOf(m_office->ws(), *reg, LineKind::Deposit);
         QVERIFY(reg->save().saved);
         QCOMPARE(amountOf(m_office->stored(QStringLiteral("seporde"), id, QStringLiteral("mablagh_seporde"))),
                  qint64(150));
+    }
+
+    // A line saved from the register's edit stores the contract's total with
+    // its own history row; the register's save that follows writes the same
+    // total and must not record a change from the figure it read before.
+    void totalStoredByTheLinesIsNotRecordedAgain()
+    {
+        int id = -1;
+        auto reg = lineSavedFromTheRegister(QStringLiteral("41"), &id);
+        QVERIFY(reg);
+        QVERIFY(reg->setText(QStringLiteral("tozihat"), QStringLiteral("تمديد")).ok());
+        QVERIFY(reg->save().saved);
+
+        QStringList recorded;
+        QVERIFY(m_office->db()
+                    .exec(QStringLiteral("SELECT changes FROM audit_log WHERE table_name = 'seporde' AND row_id = ? ORDER BY %1")
+                              .arg(m_office->db().dialect().quote(QStringLiteral("ID"))),
+                          {id},
+                          [&](const QSqlQuery &q) {
+                              for (const Auditor::FieldChange &c : Auditor::decode(q.value(0).toString()))
+                                  recorded << c.field + u' ' + c.oldValue + u'>' + c.newValue;
+                          })
+                    .ok());
+        QCOMPARE(recorded, (QStringList{QStringLiteral("mablagh_seporde 100>150"), QStringLiteral("tozihat >تمديد")}));
     }
 
     void eighteenDigitTotalsExact()

@@ -206,13 +206,14 @@ private Q_SLOTS:
             QCOMPARE(base(s.contractBox()), locked);
             key(s, Qt::Key_F6);
             s.contractBox()->setFocus();
-            QTest::qWait(2 * RegisterScreen::kHighlightMs);
-            QCOMPARE(base(s.contractBox()), RegisterScreen::kFocusColour);
+            // Every box is painted at one tick of the highlight, which comes within two intervals.
+            QTRY_COMPARE_WITH_TIMEOUT(base(s.contractBox()), RegisterScreen::kFocusColour,
+                                      2 * RegisterScreen::kHighlightMs);
             QCOMPARE(base(s.subjectBox()), RegisterScreen::kOpenColour);
             QCOMPARE(base(s.depositTotalBox()), RegisterScreen::kOpenColour);
             s.depositTotalBox()->setFocus();
-            QTest::qWait(2 * RegisterScreen::kHighlightMs);
-            QCOMPARE(base(s.depositTotalBox()), RegisterScreen::kFocusColour);
+            QTRY_COMPARE_WITH_TIMEOUT(base(s.depositTotalBox()), RegisterScreen::kFocusColour,
+                                      2 * RegisterScreen::kHighlightMs);
             QCOMPARE(base(s.contractBox()), RegisterScreen::kOpenColour);
             key(s, Qt::Key_Escape);
             QCOMPARE(base(s.contractBox()), locked);

@@ -396,10 +396,12 @@ private Q_SLOTS:
 
         poll.clear();
         m_clock.set(QDateTime(kNow.date(), QTime(10, 0, 0)));
-        QTest::qWait(1200);
+        // The poll timer ticks every 500 ms and goes on while the window is hidden, so
+        // a hidden window that still polls has polled once within 600 ms.
+        QTest::qWait(600);
         QCOMPARE(poll.count(), 0);
         // The clock keeps running behind the log-in screen.
-        QCOMPARE(window.panelText(3), QStringLiteral(" ساعت :  ۱۰:۰۰:۰۰"));
+        QTRY_COMPARE(window.panelText(3), QStringLiteral(" ساعت :  ۱۰:۰۰:۰۰"));
 
         window.show();
         QTRY_VERIFY(poll.count() > 0);

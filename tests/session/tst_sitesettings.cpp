@@ -66,6 +66,41 @@ private Q_SLOTS:
         QVERIFY(!s.has(SiteSettings::kMaintenanceName));
     }
 
+    // The computer's file, then a user's over it: a later value wins, one
+    // left empty or missing keeps the earlier one, and a site's keys are
+    // taken one by one.
+    void laterFileOverEarlier()
+    {
+        QTemporaryDir dir;
+        const QString machine = dir.filePath(QStringLiteral("etc/deposit.ini"));
+        const QString user = dir.filePath(QStringLiteral("home/deposit.ini"));
+        write(machine, kIni);
+        write(user, "[general]\nfileServerHost=files02\nsiteFolder=\nmaintenanceName=keeper\n"
+                    "[rurozorid]\npassword=\ncaption=\"user's caption\"\n"
+                    "[local]\nserverNameFile=db.txt\nconnectionPrefix=\"Provider=SQLite;Data Source=\"\n");
+        write(dir.filePath(QStringLiteral("etc/other.ini")), "[general]\nsiteFolder=/srv/site\n");
+        SiteSettings s;
+        const Status st = SiteSettings::loadLayers({machine, dir.filePath(QStringLiteral("etc/other.ini")), user}, &s);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(s.value(QStringLiteral("fileServerHost")), QStringLiteral("files02"));
+        QCOMPARE(s.value(SiteSettings::kMaintenanceName), QStringLiteral("keeper"));
+        QCOMPARE(s.value(SiteSettings::kSiteFolder), QStringLiteral("/srv/site"));
+        QCOMPARE(s.valueFile(SiteSettings::kSiteFolder), dir.filePath(QStringLiteral("etc/other.ini")));
+        QString why;
+        const auto ruro = s.site(QStringLiteral("rurozorid"), &why);
+        QVERIFY2(ruro, qPrintable(why));
+        QCOMPARE(ruro->caption, QStringLiteral("user's caption"));
+        QVERIFY(ruro->connectionPrefix.contains(QStringLiteral("Password=1234567;")));
+        QCOMPARE(ruro->serverNameFile, QStringLiteral("//files02/Velmor_data/Server Name.txt"));
+        QVERIFY(s.site(QStringLiteral("local"), &why));
+        QVERIFY(s.site(QStringLiteral("zudo"), &why));
+        // A file of the list that cannot be read is named, whichever it is.
+        const QString missing = dir.filePath(QStringLiteral("home/none.ini"));
+        const Status failed = SiteSettings::loadLayers({machine, missing}, &s);
+        QVERIFY(!failed.ok());
+        QVERIFY(failed.message().contains(missing));
+    }
+
     void badSettingsFile_data()
     {
         QTest::addColumn<QString>("setup");
@@ -94,10 +129,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("known site") << QByteArray("zudo") << QByteArray("SRV01")
                                     << QStringLiteral("Initial Catalog=seporde;Data Source=SRV01") << QString();
-        QTest::newRow("server name kept with its line break")
-            << QByteArray("zudo") << QByteArray("SRV01\r\n") << QStringLiteral("Data Source=SRV01\r\n") << QString();
-        QTest::newRow("identifier with a line break matches no site")
-            << QByteArray("zudo\n") << QByteArray("SRV01") << QString() << QStringLiteral("zudo\\n");
+        // Site files written with echo or a Windows editor: surrounding blanks and line ends are not part of the value.
+        QTest::newRow("server name with a line end")
+            << QByteArray("zudo") << QByteArray("SRV01\r\n") << QStringLiteral("Data Source=SRV01") << QString();
+        QTest::newRow("server name written by echo") << QByteArray("zudo") << QByteArray("127.0.0.1\n")
+                                                     << QStringLiteral("Data Source=127.0.0.1") << QString();
+        QTest::newRow("identifier with a line break") << QByteArray("zudo\n") << QByteArray("SRV01")
+                                                      << QStringLiteral("Data Source=SRV01") << QString();
+        QTest::newRow("identifier between blanks") << QByteArray(" \tzudo \r\n") << QByteArray("  SRV01  ")
+                                                   << QStringLiteral("Data Source=SRV01") << QString();
+        QTest::newRow("line break inside the identifier matches no site")
+            << QByteArray("zu\ndo") << QByteArray("SRV01") << QString() << QStringLiteral("zu\\ndo");
         QTest::newRow("unknown identifier") << QByteArray("other") << QByteArray("SRV01") << QString()
                                             << QStringLiteral("other");
         QTest::newRow("no id file") << QByteArray() << QByteArray("SRV01") << QString() << QStringLiteral("id.txt");
@@ -123,13 +165,47 @@ private Q_SLOTS:
         const Status st = SiteReader(s, QDir(dir.path())).read(&c);
         if (error.isEmpty()) {
             QVERIFY2(st.ok(), qPrintable(st.message()));
-            QVERIFY(c.connectionString.endsWith(expected));
+            QVERIFY2(c.connectionString.endsWith(expected), qPrintable(c.connectionString));
             QCOMPARE(c.pictureFolderFile, dir.filePath(QStringLiteral("data/image.txt")));
         } else {
             QVERIFY(!st.ok());
             QVERIFY2(st.message().contains(error), qPrintable(st.message()));
             QVERIFY(c.connectionString.isEmpty());
         }
+    }
+
+    // The embedded database named by a relative path is the site folder's,
+    // wherever the program was started from; an absolute path and a server stay as written.
+    void embeddedDatabaseInTheSiteFolder_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("inSiteFolder");
+        QTest::newRow("relative file") << QByteArray("Provider=SQLite;Data Source=") << QStringLiteral("data/deposit.db") << true;
+        QTest::newRow("absolute file") << QByteArray("Provider=SQLite;Data Source=") << QStringLiteral("/srv/deposit.db") << false;
+        QTest::newRow("server") << QByteArray("Provider=PostgreSQL;Initial Catalog=seporde;Host=") << QStringLiteral("db01") << false;
+    }
+    void embeddedDatabaseInTheSiteFolder()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(QString, server);
+        QFETCH(bool, inSiteFolder);
+        QTemporaryDir dir;
+        write(dir.filePath(QStringLiteral("deposit.ini")),
+              "[zudo]\nserverNameFile=server.txt\nconnectionPrefix=\"" + prefix + "\"\n");
+        write(dir.filePath(QStringLiteral("id.txt")), "zudo");
+        write(dir.filePath(QStringLiteral("server.txt")), server.toUtf8() + "\n");
+        SiteSettings s;
+        QVERIFY(SiteSettings::load(dir.filePath(QStringLiteral("deposit.ini")), &s).ok());
+        SiteConnection c;
+        // Started from another folder: the reader is given the site folder, not the working one.
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QDir::tempPath());
+        const Status st = SiteReader(s, QDir(dir.path())).read(&c);
+        QDir::setCurrent(before);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        QCOMPARE(c.connectionString,
+                 QString::fromUtf8(prefix) + (inSiteFolder ? QDir(dir.path()).filePath(server) : server));
     }
 };
 

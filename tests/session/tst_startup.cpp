@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mentions");
         QTest::newRow("missing id.txt") << QByteArray() << QString() << QStringLiteral("id.txt");
         QTest::newRow("unknown identifier") << QByteArray("zudo") << QString() << QStringLiteral("zudo");
-        QTest::newRow("identifier with a line break") << QByteArray("local\n") << QString() << QStringLiteral("local\\n");
+        // Surrounding line ends are not part of the identifier; one inside it is, and is shown.
+        QTest::newRow("line break inside the identifier") << QByteArray("lo\ncal") << QString() << QStringLiteral("lo\\ncal");
         QTest::newRow("missing server-name file") << QByteArray("local") << QStringLiteral("no server file")
                                                   << QStringLiteral("database.txt");
         QTest::newRow("database file missing") << QByteArray("local") << QStringLiteral("no database")

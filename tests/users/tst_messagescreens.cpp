@@ -150,8 +150,9 @@ private Q_SLOTS:
         QCOMPARE(box.messageText(), QStringLiteral("سلام علي"));
         QVERIFY(box.findChild<QLineEdit *>(QStringLiteral("messageText"))->isReadOnly());
 
-        // The next message waits while the box is up.
-        QTest::qWait(1200);
+        // The next message waits while the box is up: nothing more is delivered at the next poll.
+        QSignalSpy polled(&window, &MainWindow::pollMessages);
+        QTRY_VERIFY(polled.count() > 0);
         QCOMPARE(messages(), (QStringList{QStringLiteral("not for ali|reza|y"), QStringLiteral("سلام علي|ali|n"),
                                           QStringLiteral("second|ali|y")}));
         box.replyButton()->click();
@@ -244,7 +245,9 @@ private Q_SLOTS:
 
         addMessage(QStringLiteral("ali"), QStringLiteral("msg"), QStringLiteral("quiet"));
         QTRY_COMPARE(messages(), QStringList{QStringLiteral("quiet|ali|no")});
-        QTest::qWait(600);
+        // One more poll after the delivery: a box that would come late has come by then.
+        QSignalSpy polled(&window, &MainWindow::pollMessages);
+        QTRY_VERIFY(polled.count() > 0);
         QCOMPARE(shown, 0);
         QVERIFY(!box.isVisible());
         QVERIFY(m_messages.shown.isEmpty());

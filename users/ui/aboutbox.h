@@ -1,5 +1,7 @@
 #pragma once
 
+#include "depositversion.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -11,7 +13,8 @@ class AboutBox : public QDialog
     Q_OBJECT
 public:
     static inline const QString kCaption = QStringLiteral("درباره نرم افزار راوو");
-    static inline const QString kVersion = QStringLiteral("Version 1.0");
+    // Major and minor of the project's version (CMakeLists.txt).
+    static inline const QString kVersion = QStringLiteral("Version " DEPOSIT_VERSION_SHORT);
     static inline const QString kTitle = QStringLiteral("سیستم مکانیزه سپرده");
     static inline const QString kNetwork = QStringLiteral("تحت شبکه");
     static inline const QString kDatabase = QStringLiteral("بانک اطلاعاتي : SQL Server");
