@@ -125,6 +125,10 @@ bool PgConnection::open(const QList<QPair<QByteArray, QByteArray>> &parameters, 
         close();
         return false;
     }
+    // The server's notices ("… already exists, skipping" of an IF NOT EXISTS)
+    // are not for whoever runs the program or the tool: libpq would print
+    // them on standard error.
+    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
     return true;
 }
 

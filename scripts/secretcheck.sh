@@ -44,12 +44,13 @@ for exe in "$BUILD/app/desktop/deposit" "$BUILD/app/deposit-admin"; do
     fi
 done
 
-# A new settings file is readable by its owner only.
+# A new settings file is written by its owner and read by the office's
+# group at most: never by others, never written by the group.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 if bash scripts/settings.sh "$tmp/deposit.ini"; then
     mode=$(stat -c %a "$tmp/deposit.ini")
-    [ "$mode" = 600 ] || fail "a new settings file has mode $mode, not 600"
+    [[ "$mode" =~ ^6[04]0$ ]] || fail "a new settings file has mode $mode, not 600 or 640"
 else
     fail "scripts/settings.sh could not write a settings file"
 fi

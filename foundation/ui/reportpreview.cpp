@@ -19,7 +19,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -220,13 +222,32 @@ void ReportPreview::goToPage(int page)
         return;
     page = qBound(0, page, pageCount() - 1);
     m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    showRightEdge();
     refreshLabels();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    showRightEdge();
+}
+
+void ReportPreview::showRightEdge()
+{
+    // A Persian page is read from its right edge: a page wider than the
+    // window opens there, once the view has laid the page out.
+    if (layoutDirection() != Qt::RightToLeft)
+        return;
+    QTimer::singleShot(0, m_view, [view = m_view] {
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    });
 }
 
 void ReportPreview::setZoom(qreal factor)
 {
     m_view->setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setZoomFactor(factor);
+    showRightEdge();
     refreshLabels();
 }
 

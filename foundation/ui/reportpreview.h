@@ -96,7 +96,12 @@ public:
     // With no printer at all, offers to save the report as PDF instead.
     void askPrint();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // In a right-to-left window: the page scrolled to its right edge.
+    void showRightEdge();
     QAction *addCommand(const QString &name, const QString &text, const QKeySequence &key, void (ReportPreview::*slot)());
     // Shows the PDF in `file`, which the preview keeps while it shows it.
     Status load(std::unique_ptr<QTemporaryFile> file);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
+#include <QPdfView>
 #include <QtTest>
 
 using namespace ReportSamples;
@@ -103,6 +104,21 @@ private Q_SLOTS:
             {"save", QStringLiteral("ذخيره")}, {"open", QStringLiteral("باز كردن")}};
         for (const auto &[name, text] : commands)
             QCOMPARE(w->findChild<QAction *>(QString::fromLatin1(name))->text(), text);
+    }
+
+    // A page wider than the window opens at its right edge, where a Persian page begins.
+    void widePageOpensAtItsRightEdge()
+    {
+        auto w = preview();
+        QVERIFY(w);
+        w->resize(420, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *view = w->findChild<QPdfView *>();
+        QVERIFY(view);
+        QScrollBar *bar = view->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     void pages_data()
