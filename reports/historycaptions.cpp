@@ -167,10 +167,17 @@ QString HistoryCaptions::field(const QString &table, const QString &field)
     return fieldCaptions().value(table).value(field, field);
 }
 
+const QStringList &HistoryCaptions::historyTables()
+{
+    // The audited tables, and the log-ins and log-outs kept under the session registry's table.
+    static const QStringList tables = Auditor::auditedTables() + QStringList{SessionRegistry::kTable};
+    return tables;
+}
+
 QString HistoryCaptions::auditedTable(const QString &captionOrName)
 {
     const QString text = captionOrName.trimmed();
-    for (const QString &table : Auditor::auditedTables()) {
+    for (const QString &table : historyTables()) {
         if (text == table || text == HistoryCaptions::table(table))
             return table;
     }
@@ -180,7 +187,7 @@ QString HistoryCaptions::auditedTable(const QString &captionOrName)
 QStringList HistoryCaptions::auditedCaptions()
 {
     QStringList captions;
-    for (const QString &name : Auditor::auditedTables())
+    for (const QString &name : historyTables())
         captions << table(name);
     return captions;
 }

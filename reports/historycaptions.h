@@ -19,7 +19,9 @@ public:
     // The audited table named by its caption or its stored name; empty for
     // any other text.
     static QString auditedTable(const QString &captionOrName);
-    // The captions of Auditor::auditedTables(), in that order.
+    // The tables the history holds rows of: the audited ones and the session log's.
+    static const QStringList &historyTables();
+    // The captions of historyTables(), in that order.
     static QStringList auditedCaptions();
     // A stored value as a user reads it: a line's kind (sep_est) by its
     // name, an amount in digit groups of three ("#,"); others as stored.

@@ -55,7 +55,7 @@ HistoryScreen::HistoryScreen(Workstation &workstation, ReportBook &book, QWidget
     m_table->setEditable(true);
     m_table->setInsertPolicy(QComboBox::NoInsert);
     m_table->addItem(QString());
-    for (const QString &table : Auditor::auditedTables())
+    for (const QString &table : HistoryCaptions::historyTables())
         m_table->addItem(HistoryCaptions::table(table), table);
     m_contract = new QLineEdit(this);
     m_company = new QLineEdit(this);

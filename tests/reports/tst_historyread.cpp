@@ -13,6 +13,7 @@
 #include "reportbook.h"
 #include "reportpages.h"
 #include "reporttemplate.h"
+#include "sessionregistry.h"
 #include "textfit.h"
 #include "workstation.h"
 #include "xlsreadback.h"
@@ -138,6 +139,15 @@ private Q_SLOTS:
     void cleanup() { m_office.reset(); }
 
     // No two fields of an audited table read alike, and none of the lines' shows its stored name.
+    // Log-ins and log-outs are kept under the session registry's table: the
+    // screen's and the tool's table filter take it by name and by caption.
+    void sessionLogIsAHistoryTable()
+    {
+        QVERIFY(HistoryCaptions::historyTables().contains(SessionRegistry::kTable));
+        QCOMPARE(HistoryCaptions::auditedTable(SessionRegistry::kTable), SessionRegistry::kTable);
+        QCOMPARE(HistoryCaptions::auditedTable(HistoryCaptions::table(SessionRegistry::kTable)), SessionRegistry::kTable);
+    }
+
     void oneCaptionPerField_data()
     {
         QTest::addColumn<QString>("table");
