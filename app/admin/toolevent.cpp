@@ -7,6 +7,11 @@
 
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace ToolEvent {
 
 AuditContext context(const Clock &clock)
@@ -14,6 +19,13 @@ AuditContext context(const Clock &clock)
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
+#ifdef Q_OS_UNIX
+    // A scheduled job runs without USER: the account it runs under, from the system.
+    if (user.isEmpty()) {
+        const passwd *account = getpwuid(geteuid());
+        user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid());
+    }
+#endif
     const QDateTime now = clock.now();
     return {QStringLiteral("deposit-admin (%1)").arg(user), QSysInfo::machineHostName().section(u'.', 0, 0).left(15),
             PersianCalendar::entryDate(now.date()), now};

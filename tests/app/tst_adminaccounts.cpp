@@ -128,6 +128,25 @@ private Q_SLOTS:
         QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM user_pas")), QStringList{QStringLiteral("1")});
     }
 
+    // A scheduled job runs without USER or USERNAME: the history still names
+    // the system account the tool ran under.
+    void recordedUnderTheSystemAccountWithoutUser()
+    {
+        const QByteArray user = qgetenv("USER");
+        const QByteArray userName = qgetenv("USERNAME");
+        qunsetenv("USER");
+        qunsetenv("USERNAME");
+        const Run added = account({QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("reza")},
+                                  QStringLiteral("gol-1403"));
+        if (!user.isNull())
+            qputenv("USER", user);
+        if (!userName.isNull())
+            qputenv("USERNAME", userName);
+        QVERIFY2(added.code == 0, qPrintable(added.out));
+        const QString by = column(QStringLiteral("SELECT \"user\" FROM audit_log WHERE table_name = 'user_pas'")).value(0);
+        QVERIFY2(by.startsWith(u"deposit-admin (") && by != u"deposit-admin ()", qPrintable(by));
+    }
+
     void rightsChanged_data()
     {
         QTest::addColumn<QStringList>("options");
