@@ -184,14 +184,6 @@ QString HistoryCaptions::auditedTable(const QString &captionOrName)
     return QString();
 }
 
-QStringList HistoryCaptions::auditedCaptions()
-{
-    QStringList captions;
-    for (const QString &name : historyTables())
-        captions << table(name);
-    return captions;
-}
-
 QString HistoryCaptions::value(const QString &table, const QString &field, const QString &value)
 {
     if (table == u"riz_seporde" && field == u"sep_est") {

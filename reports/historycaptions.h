@@ -21,8 +21,6 @@ public:
     static QString auditedTable(const QString &captionOrName);
     // The tables the history holds rows of: the audited ones and the session log's.
     static const QStringList &historyTables();
-    // The captions of historyTables(), in that order.
-    static QStringList auditedCaptions();
     // A stored value as a user reads it: a line's kind (sep_est) by its
     // name, an amount in digit groups of three ("#,"); others as stored.
     static QString value(const QString &table, const QString &field, const QString &value);
